@@ -1,0 +1,41 @@
+# libFuzzer targets are built with clang (the rest of the tree uses g++), straight from their
+# sources, and each gets a short CTest run so that every test pass also fuzzes a little.
+#
+#   ppc_add_fuzzer(NAME fuzz_res SOURCES a.cpp b.cpp INCLUDES dir1 dir2 [LIBS freetype] [RUNS 20000])
+find_program(PPC_CLANGXX NAMES clang++ clang++-14)
+
+function(ppc_add_fuzzer)
+    cmake_parse_arguments(F "" "NAME;RUNS" "SOURCES;INCLUDES;LIBS" ${ARGN})
+    if(NOT PPC_CLANGXX)
+        message(STATUS "clang++ not found: fuzzer ${F_NAME} not built")
+        return()
+    endif()
+    if(NOT F_RUNS)
+        set(F_RUNS 20000)
+    endif()
+    set(srcs)
+    foreach(s ${F_SOURCES})
+        get_filename_component(abs ${s} ABSOLUTE)
+        list(APPEND srcs ${abs})
+    endforeach()
+    set(incs)
+    foreach(i ${F_INCLUDES})
+        get_filename_component(abs ${i} ABSOLUTE)
+        list(APPEND incs -I${abs})
+    endforeach()
+    set(libs)
+    foreach(l ${F_LIBS})
+        list(APPEND libs -l${l})
+    endforeach()
+    set(out ${CMAKE_BINARY_DIR}/fuzz/${F_NAME})
+    add_custom_command(
+        OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fuzz
+        COMMAND ${PPC_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
+                ${incs} ${srcs} ${libs} -o ${out}
+        DEPENDS ${srcs}
+        COMMENT "Building fuzzer ${F_NAME}"
+        VERBATIM)
+    add_custom_target(${F_NAME} ALL DEPENDS ${out})
+    add_test(NAME ${F_NAME} COMMAND ${out} -runs=${F_RUNS} -max_total_time=20 -rss_limit_mb=1024)
+endfunction()
