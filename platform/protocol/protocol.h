@@ -1,0 +1,683 @@
+// The device protocol: every request a client can make of the device server, with its reply.
+//
+// A connection carries one thread's requests (or one control client's). Each packet is a header
+// (32-bit length of what follows, 16-bit operation, 16-bit flags) and a record encoded by wire.h.
+// Requests are answered in order; blocking requests (GetMessage, Send, Wait, Sleep, Advance) are
+// answered when they are satisfied, and a thread waiting in a send may be answered first with a
+// message sent to it, which it handles and answers with ReplySent before the wait resumes.
+//
+// Handles, window handles, process and thread ids are 32-bit on the wire. Text is UTF-16.
+#pragma once
+
+#include "wire.h"
+
+namespace proto {
+
+constexpr u32 kVersion = 1;
+
+enum class Op : u16 {
+    // connection
+    Hello = 1,
+    // processes, threads and kernel objects
+    CreateProcess = 10, OpenProcess, ProcessInfo, TerminateProcess, ExitProcess, CloseHandle,
+    Wait, Sleep, CreateMutex, ReleaseMutex, CreateEvent, SetEvent,
+    // windows
+    CreateWindow = 40, DestroyWindow, FinishDestroy, QueryWindow, SetWindowText, SetWindowLong,
+    ShowWindow, EnableWindow, SetWindowPos, Relatives, FindWindow, WindowFromPoint,
+    SetFocus, SetCapture, SetForeground, SetDesktop, InputState,
+    // messages and timers
+    Post = 70, Send, ReplySent, GetMessage, PostQuit, SetTimer, KillTimer, GetTime,
+    // input
+    KeyEvent = 90, KeyState,
+    // registry
+    RegOpen = 100, RegClose, RegQueryValue, RegSetValue, RegDeleteValue, RegDeleteKey,
+    RegEnumKey, RegEnumValue, RegQueryInfo,
+    // device state: clipboard, power, system colours, locale, reset
+    Clipboard = 120, PowerStatus, SysColors, SetSysColors, Locale, SoftReset,
+    // painting
+    Invalidate = 140, BeginPaint,
+    // control clients
+    Advance = 200, Settle, Stylus, ListWindows, ListProcesses, SetPower, SetTime, SetLocale,
+    Shutdown, Type,
+};
+
+struct Header {
+    u32 length;   // bytes after the header
+    u16 op;
+    u16 flags;    // on replies: kIncomingHint when a sent message waits for this thread
+};
+constexpr size_t kHeaderSize = 8;
+constexpr u16 kIncomingHint = 1;
+
+#define PROTO_FIELDS(...) template <class V> void fields(V& v) { v(__VA_ARGS__); }
+#define PROTO_EMPTY template <class V> void fields(V&) {}
+
+struct Empty { PROTO_EMPTY };
+struct Status { u32 error = 0; PROTO_FIELDS(error) };   // 0 or a Win32 error code
+
+// ---- connection -------------------------------------------------------------------------------
+
+// The first request on every connection. A device thread presents the token the server gave its
+// process in the environment; a control client presents kControlToken and no pid.
+constexpr u64 kControlToken = 0;
+struct Hello {
+    static constexpr Op op = Op::Hello;
+    u32 version = kVersion; u64 token = 0; u32 hostPid = 0; u32 hostTid = 0;
+    PROTO_FIELDS(version, token, hostPid, hostTid)
+    struct Reply {
+        u32 error = 0; u32 pid = 0; u32 tid = 0; u8 virtualTime = 0;
+        u32 screenWidth = 0, screenHeight = 0, dpi = 0, bitsPerPixel = 0;
+        u32 osMajor = 0, osMinor = 0, osBuild = 0;
+        Text imageName;   // the process's executable as a CE path
+        Text commandLine;
+        std::string fsRoot;
+        std::string framebuffer;   // host path of the framebuffer file
+        PROTO_FIELDS(error, pid, tid, virtualTime, screenWidth, screenHeight, dpi, bitsPerPixel,
+                     osMajor, osMinor, osBuild, imageName, commandLine, fsRoot, framebuffer)
+    };
+};
+
+// ---- processes, threads and kernel objects ---------------------------------------------------
+
+struct CreateProcess {
+    static constexpr Op op = Op::CreateProcess;
+    Text image; Text commandLine;
+    PROTO_FIELDS(image, commandLine)
+    struct Reply {
+        u32 error = 0; u32 pid = 0; u32 tid = 0; u32 process = 0; u32 thread = 0;
+        PROTO_FIELDS(error, pid, tid, process, thread)
+    };
+};
+
+struct OpenProcess {
+    static constexpr Op op = Op::OpenProcess;
+    u32 pid = 0;
+    PROTO_FIELDS(pid)
+    struct Reply { u32 error = 0; u32 handle = 0; PROTO_FIELDS(error, handle) };
+};
+
+// Image path, ids and exit state of a process given by handle (or by pid when handle is 0).
+struct ProcessInfo {
+    static constexpr Op op = Op::ProcessInfo;
+    u32 handle = 0; u32 pid = 0;
+    PROTO_FIELDS(handle, pid)
+    struct Reply {
+        u32 error = 0; u32 pid = 0; Text image; u8 running = 0; u32 exitCode = 0;
+        PROTO_FIELDS(error, pid, image, running, exitCode)
+    };
+};
+
+struct TerminateProcess {
+    static constexpr Op op = Op::TerminateProcess;
+    u32 handle = 0; u32 exitCode = 0;
+    PROTO_FIELDS(handle, exitCode)
+    using Reply = Status;
+};
+
+// Records the exit code; the process then ends itself.
+struct ExitProcess {
+    static constexpr Op op = Op::ExitProcess;
+    u32 exitCode = 0;
+    PROTO_FIELDS(exitCode)
+    using Reply = Empty;
+};
+
+struct CloseHandle {
+    static constexpr Op op = Op::CloseHandle;
+    u32 handle = 0;
+    PROTO_FIELDS(handle)
+    using Reply = Status;
+};
+
+// Blocking events: the reply to Wait, Sleep, GetMessage and Send, and to ReplySent that resumes.
+enum class EventKind : u8 { Done = 0, Incoming = 1, Message = 2, Timeout = 3, Failed = 4 };
+
+struct MessageRecord {
+    u32 hwnd = 0; u32 message = 0; u64 wParam = 0; u64 lParam = 0; u32 time = 0; i32 x = 0, y = 0;
+    PROTO_FIELDS(hwnd, message, wParam, lParam, time, x, y)
+};
+
+struct SentRecord {
+    u64 id = 0;            // 0 for a notification that needs no reply
+    u32 hwnd = 0; u32 message = 0; u64 wParam = 0; u64 lParam = 0;
+    u32 senderPid = 0;
+    Bytes data;            // marshalled pointer data (WM_COPYDATA, WM_SETTEXT, ...)
+    PROTO_FIELDS(id, hwnd, message, wParam, lParam, senderPid, data)
+};
+
+struct Event {
+    EventKind kind = EventKind::Done;
+    u64 value = 0;         // Done: result (wait index, LRESULT); Failed: error code
+    MessageRecord msg;     // Message
+    SentRecord sent;       // Incoming
+    Bytes data;            // Done after Send: marshalled reply data
+    PROTO_FIELDS(kind, value, msg, sent, data)
+};
+
+constexpr u32 kInfinite = 0xFFFFFFFF;
+
+struct Wait {
+    static constexpr Op op = Op::Wait;
+    std::vector<u32> handles; u8 waitAll = 0; u32 timeout = kInfinite;
+    PROTO_FIELDS(handles, waitAll, timeout)
+    using Reply = Event;   // Done with the index of the signalled handle (+0x80 abandoned)
+};
+
+struct Sleep {
+    static constexpr Op op = Op::Sleep;
+    u32 ms = 0;
+    PROTO_FIELDS(ms)
+    using Reply = Event;
+};
+
+struct CreateMutex {
+    static constexpr Op op = Op::CreateMutex;
+    Text name; u8 initialOwner = 0;
+    PROTO_FIELDS(name, initialOwner)
+    struct Reply {
+        u32 error = 0; u32 handle = 0; u8 alreadyExists = 0;
+        PROTO_FIELDS(error, handle, alreadyExists)
+    };
+};
+
+struct ReleaseMutex {
+    static constexpr Op op = Op::ReleaseMutex;
+    u32 handle = 0;
+    PROTO_FIELDS(handle)
+    using Reply = Status;
+};
+
+struct CreateEvent {
+    static constexpr Op op = Op::CreateEvent;
+    Text name; u8 manualReset = 0; u8 initialState = 0;
+    PROTO_FIELDS(name, manualReset, initialState)
+    using Reply = CreateMutex::Reply;
+};
+
+enum class EventAction : u8 { Set = 0, Reset = 1, Pulse = 2 };
+struct SetEvent {
+    static constexpr Op op = Op::SetEvent;
+    u32 handle = 0; EventAction action = EventAction::Set;
+    PROTO_FIELDS(handle, action)
+    using Reply = Status;
+};
+
+// ---- windows ----------------------------------------------------------------------------------
+
+struct Rect {
+    i32 left = 0, top = 0, right = 0, bottom = 0;
+    PROTO_FIELDS(left, top, right, bottom)
+};
+
+// Everything the server keeps of a window.
+struct WindowRecord {
+    u32 hwnd = 0; u32 parent = 0; u32 owner = 0; u32 pid = 0; u32 tid = 0;
+    Text className; Text text;
+    u32 style = 0; u32 exStyle = 0; u32 classStyle = 0; i32 id = 0; u64 userData = 0;
+    Rect window;           // screen coordinates
+    Rect client;           // screen coordinates
+    u8 visible = 0;        // the window and all its ancestors are visible
+    u8 enabled = 0;
+    PROTO_FIELDS(hwnd, parent, owner, pid, tid, className, text, style, exStyle, classStyle, id,
+                 userData, window, client, visible, enabled)
+};
+
+// Creates the window record; the caller then delivers WM_CREATE and shows it if asked.
+struct CreateWindow {
+    static constexpr Op op = Op::CreateWindow;
+    Text className; Text text; u32 style = 0; u32 exStyle = 0; u32 classStyle = 0;
+    i32 x = 0, y = 0, width = 0, height = 0;   // parent client coordinates
+    u32 parent = 0; i32 id = 0;
+    PROTO_FIELDS(className, text, style, exStyle, classStyle, x, y, width, height, parent, id)
+    struct Reply { u32 error = 0; WindowRecord window; PROTO_FIELDS(error, window) };
+};
+
+// Starts destroying a window: it is hidden and the windows of its subtree are returned, the window
+// itself first. Windows of the subtree that belong to other threads get WM_DESTROY from the server.
+struct DestroyWindow {
+    static constexpr Op op = Op::DestroyWindow;
+    u32 hwnd = 0;
+    PROTO_FIELDS(hwnd)
+    struct Reply { u32 error = 0; std::vector<u32> windows; PROTO_FIELDS(error, windows) };
+};
+
+// Frees the records of a subtree after its WM_DESTROY handling.
+struct FinishDestroy {
+    static constexpr Op op = Op::FinishDestroy;
+    std::vector<u32> windows;
+    PROTO_FIELDS(windows)
+    using Reply = Empty;
+};
+
+struct QueryWindow {
+    static constexpr Op op = Op::QueryWindow;
+    u32 hwnd = 0;
+    PROTO_FIELDS(hwnd)
+    struct Reply { u32 error = 0; WindowRecord window; PROTO_FIELDS(error, window) };
+};
+
+struct SetWindowText {
+    static constexpr Op op = Op::SetWindowText;
+    u32 hwnd = 0; Text text;
+    PROTO_FIELDS(hwnd, text)
+    using Reply = Status;
+};
+
+enum class LongField : u8 { Style = 0, ExStyle = 1, Id = 2, UserData = 3 };
+struct SetWindowLong {
+    static constexpr Op op = Op::SetWindowLong;
+    u32 hwnd = 0; LongField field = LongField::Style; u64 value = 0;
+    PROTO_FIELDS(hwnd, field, value)
+    struct Reply { u32 error = 0; u64 previous = 0; PROTO_FIELDS(error, previous) };
+};
+
+struct ShowWindow {
+    static constexpr Op op = Op::ShowWindow;
+    u32 hwnd = 0; i32 command = 0;
+    PROTO_FIELDS(hwnd, command)
+    struct Reply { u32 error = 0; u8 wasVisible = 0; PROTO_FIELDS(error, wasVisible) };
+};
+
+struct EnableWindow {
+    static constexpr Op op = Op::EnableWindow;
+    u32 hwnd = 0; u8 enable = 1;
+    PROTO_FIELDS(hwnd, enable)
+    struct Reply { u32 error = 0; u8 wasDisabled = 0; PROTO_FIELDS(error, wasDisabled) };
+};
+
+struct SetWindowPos {
+    static constexpr Op op = Op::SetWindowPos;
+    u32 hwnd = 0; u32 insertAfter = 0; i32 x = 0, y = 0, width = 0, height = 0; u32 flags = 0;
+    PROTO_FIELDS(hwnd, insertAfter, x, y, width, height, flags)
+    using Reply = Status;
+};
+
+// Windows related to one: its children or the top-level windows (hwnd 0) in z-order, or one
+// relative by a GW_ code.
+enum class Relation : u8 { Children = 0, Step = 1 };
+struct Relatives {
+    static constexpr Op op = Op::Relatives;
+    u32 hwnd = 0; Relation relation = Relation::Children; u32 command = 0;
+    PROTO_FIELDS(hwnd, relation, command)
+    struct Reply { u32 error = 0; std::vector<u32> windows; PROTO_FIELDS(error, windows) };
+};
+
+struct FindWindow {
+    static constexpr Op op = Op::FindWindow;
+    u32 parent = 0; u32 after = 0; u8 matchClass = 0; Text className; u8 matchText = 0; Text text;
+    PROTO_FIELDS(parent, after, matchClass, className, matchText, text)
+    struct Reply { u32 hwnd = 0; PROTO_FIELDS(hwnd) };
+};
+
+struct WindowFromPoint {
+    static constexpr Op op = Op::WindowFromPoint;
+    i32 x = 0, y = 0; u32 parent = 0;   // parent 0: the deepest window on the screen
+    PROTO_FIELDS(x, y, parent)
+    struct Reply { u32 hwnd = 0; PROTO_FIELDS(hwnd) };
+};
+
+struct SetFocus {
+    static constexpr Op op = Op::SetFocus;
+    u32 hwnd = 0;
+    PROTO_FIELDS(hwnd)
+    struct Reply { u32 error = 0; u32 previous = 0; PROTO_FIELDS(error, previous) };
+};
+
+struct SetCapture {
+    static constexpr Op op = Op::SetCapture;
+    u32 hwnd = 0;   // 0 releases
+    PROTO_FIELDS(hwnd)
+    struct Reply { u32 previous = 0; PROTO_FIELDS(previous) };
+};
+
+struct SetForeground {
+    static constexpr Op op = Op::SetForeground;
+    u32 hwnd = 0;
+    PROTO_FIELDS(hwnd)
+    using Reply = Status;
+};
+
+// The shell names its desktop window.
+struct SetDesktop {
+    static constexpr Op op = Op::SetDesktop;
+    u32 hwnd = 0;
+    PROTO_FIELDS(hwnd)
+    using Reply = Status;
+};
+
+// Foreground, focus, capture, active window and desktop, as the server sees them.
+struct InputState {
+    static constexpr Op op = Op::InputState;
+    PROTO_EMPTY
+    struct Reply {
+        u32 foreground = 0; u32 focus = 0; u32 capture = 0; u32 active = 0; u32 desktop = 0;
+        PROTO_FIELDS(foreground, focus, capture, active, desktop)
+    };
+};
+
+// ---- messages and timers ----------------------------------------------------------------------
+
+// Posts to a window, or to a thread (hwnd 0 and tid set; tid 0 is the caller).
+struct Post {
+    static constexpr Op op = Op::Post;
+    u32 hwnd = 0; u32 tid = 0; u32 message = 0; u64 wParam = 0; u64 lParam = 0;
+    PROTO_FIELDS(hwnd, tid, message, wParam, lParam)
+    using Reply = Status;
+};
+
+constexpr u32 kSendNotify = 1;        // do not wait for the result
+constexpr u32 kSendAbortIfHung = 2;   // fail at once if the target has not read messages lately
+struct Send {
+    static constexpr Op op = Op::Send;
+    u32 hwnd = 0; u32 message = 0; u64 wParam = 0; u64 lParam = 0; Bytes data;
+    u32 flags = 0; u32 timeout = kInfinite;
+    PROTO_FIELDS(hwnd, message, wParam, lParam, data, flags, timeout)
+    using Reply = Event;   // Done with the result, Incoming, Timeout or Failed
+};
+
+// Answers a sent message. With resume set the reply is the next event of the caller's own
+// pending Send; otherwise it is Done at once.
+struct ReplySent {
+    static constexpr Op op = Op::ReplySent;
+    u64 id = 0; u64 result = 0; Bytes data; u8 resume = 0;
+    PROTO_FIELDS(id, result, data, resume)
+    using Reply = Event;
+};
+
+constexpr u32 kPeekRemove = 1;
+constexpr u32 kPeekWait = 2;     // GetMessage: block until something arrives
+struct GetMessage {
+    static constexpr Op op = Op::GetMessage;
+    u32 hwnd = 0; u32 filterMin = 0; u32 filterMax = 0; u32 flags = 0;
+    PROTO_FIELDS(hwnd, filterMin, filterMax, flags)
+    using Reply = Event;   // Message, Incoming, or Timeout when nothing is there (peek)
+};
+
+struct PostQuit {
+    static constexpr Op op = Op::PostQuit;
+    i32 exitCode = 0;
+    PROTO_FIELDS(exitCode)
+    using Reply = Empty;
+};
+
+struct SetTimer {
+    static constexpr Op op = Op::SetTimer;
+    u32 hwnd = 0; u64 id = 0; u32 ms = 0; u64 proc = 0;
+    PROTO_FIELDS(hwnd, id, ms, proc)
+    struct Reply { u32 error = 0; u64 id = 0; PROTO_FIELDS(error, id) };
+};
+
+struct KillTimer {
+    static constexpr Op op = Op::KillTimer;
+    u32 hwnd = 0; u64 id = 0;
+    PROTO_FIELDS(hwnd, id)
+    using Reply = Status;
+};
+
+struct GetTime {
+    static constexpr Op op = Op::GetTime;
+    PROTO_EMPTY
+    struct Reply {
+        u32 tick = 0;          // ms since boot, device clock
+        i64 utcMs = 0;         // wall clock, ms since 1970, device clock
+        i32 zoneMinutes = 0;   // local time = UTC + zoneMinutes
+        PROTO_FIELDS(tick, utcMs, zoneMinutes)
+    };
+};
+
+// ---- input ------------------------------------------------------------------------------------
+
+struct KeyEvent {
+    static constexpr Op op = Op::KeyEvent;
+    u8 vk = 0; u8 scan = 0; u32 flags = 0;   // KEYEVENTF_KEYUP = 2
+    PROTO_FIELDS(vk, scan, flags)
+    using Reply = Empty;
+};
+
+struct KeyState {
+    static constexpr Op op = Op::KeyState;
+    u8 vk = 0;
+    PROTO_FIELDS(vk)
+    struct Reply { u8 down = 0; u8 toggled = 0; u8 pressedSinceLast = 0;
+                   PROTO_FIELDS(down, toggled, pressedSinceLast) };
+};
+
+// ---- registry ---------------------------------------------------------------------------------
+
+// Opens (or creates) a key below an open key or a predefined root (0x80000000 + n).
+struct RegOpen {
+    static constexpr Op op = Op::RegOpen;
+    u32 key = 0; Text subKey; u8 create = 0;
+    PROTO_FIELDS(key, subKey, create)
+    struct Reply { u32 error = 0; u32 key = 0; u8 created = 0; PROTO_FIELDS(error, key, created) };
+};
+
+struct RegClose {
+    static constexpr Op op = Op::RegClose;
+    u32 key = 0;
+    PROTO_FIELDS(key)
+    using Reply = Status;
+};
+
+// Returns at most maxData bytes; error 234 (ERROR_MORE_DATA) with the needed size when short.
+struct RegQueryValue {
+    static constexpr Op op = Op::RegQueryValue;
+    u32 key = 0; Text name; u32 maxData = 0;
+    PROTO_FIELDS(key, name, maxData)
+    struct Reply {
+        u32 error = 0; u32 type = 0; u32 size = 0; Bytes data;
+        PROTO_FIELDS(error, type, size, data)
+    };
+};
+
+struct RegSetValue {
+    static constexpr Op op = Op::RegSetValue;
+    u32 key = 0; Text name; u32 type = 0; Bytes data;
+    PROTO_FIELDS(key, name, type, data)
+    using Reply = Status;
+};
+
+struct RegDeleteValue {
+    static constexpr Op op = Op::RegDeleteValue;
+    u32 key = 0; Text name;
+    PROTO_FIELDS(key, name)
+    using Reply = Status;
+};
+
+struct RegDeleteKey {
+    static constexpr Op op = Op::RegDeleteKey;
+    u32 key = 0; Text subKey;
+    PROTO_FIELDS(key, subKey)
+    using Reply = Status;
+};
+
+struct RegEnumKey {
+    static constexpr Op op = Op::RegEnumKey;
+    u32 key = 0; u32 index = 0;
+    PROTO_FIELDS(key, index)
+    struct Reply { u32 error = 0; Text name; PROTO_FIELDS(error, name) };
+};
+
+struct RegEnumValue {
+    static constexpr Op op = Op::RegEnumValue;
+    u32 key = 0; u32 index = 0;
+    PROTO_FIELDS(key, index)
+    struct Reply {
+        u32 error = 0; Text name; u32 type = 0; Bytes data;
+        PROTO_FIELDS(error, name, type, data)
+    };
+};
+
+struct RegQueryInfo {
+    static constexpr Op op = Op::RegQueryInfo;
+    u32 key = 0;
+    PROTO_FIELDS(key)
+    struct Reply {
+        u32 error = 0; u32 subKeys = 0; u32 maxSubKeyLen = 0; u32 values = 0;
+        u32 maxValueNameLen = 0; u32 maxValueLen = 0;
+        PROTO_FIELDS(error, subKeys, maxSubKeyLen, values, maxValueNameLen, maxValueLen)
+    };
+};
+
+// ---- device state -----------------------------------------------------------------------------
+
+enum class ClipAction : u8 { Open = 0, Close, Empty, Set, Get, Formats };
+struct Clipboard {
+    static constexpr Op op = Op::Clipboard;
+    ClipAction action = ClipAction::Open; u32 hwnd = 0; u32 format = 0; Bytes data;
+    PROTO_FIELDS(action, hwnd, format, data)
+    struct Reply {
+        u32 error = 0; Bytes data; std::vector<u32> formats;
+        PROTO_FIELDS(error, data, formats)
+    };
+};
+
+struct PowerRecord {
+    u8 acLineStatus = 1; u8 batteryFlag = 1; u8 batteryLifePercent = 100;
+    u32 batteryLifeTime = kInfinite; u32 batteryFullLifeTime = kInfinite;
+    u8 backupFlag = 1; u8 backupPercent = 100;
+    PROTO_FIELDS(acLineStatus, batteryFlag, batteryLifePercent, batteryLifeTime,
+                 batteryFullLifeTime, backupFlag, backupPercent)
+};
+
+struct PowerStatus {
+    static constexpr Op op = Op::PowerStatus;
+    PROTO_EMPTY
+    struct Reply { PowerRecord power; u8 screenOn = 1; PROTO_FIELDS(power, screenOn) };
+};
+
+constexpr u32 kSysColorCount = 29;
+struct SysColors {
+    static constexpr Op op = Op::SysColors;
+    PROTO_EMPTY
+    struct Reply { std::vector<u32> colors; PROTO_FIELDS(colors) };
+};
+
+struct SetSysColors {
+    static constexpr Op op = Op::SetSysColors;
+    std::vector<u32> indexes; std::vector<u32> colors;
+    PROTO_FIELDS(indexes, colors)
+    using Reply = Status;
+};
+
+struct Locale {
+    static constexpr Op op = Op::Locale;
+    PROTO_EMPTY
+    struct Reply { u8 clock24 = 0; PROTO_FIELDS(clock24) };
+};
+
+struct SoftReset {
+    static constexpr Op op = Op::SoftReset;
+    u8 powerOff = 0;   // 1: turn the screen off instead (the device's off button)
+    PROTO_FIELDS(powerOff)
+    using Reply = Status;
+};
+
+// ---- painting ---------------------------------------------------------------------------------
+
+struct Invalidate {
+    static constexpr Op op = Op::Invalidate;
+    u32 hwnd = 0; u8 whole = 1; Rect rect; u8 erase = 0; u8 validate = 0;
+    PROTO_FIELDS(hwnd, whole, rect, erase, validate)
+    using Reply = Status;
+};
+
+// Takes the window's update region (validating it) for a paint.
+struct BeginPaint {
+    static constexpr Op op = Op::BeginPaint;
+    u32 hwnd = 0;
+    PROTO_FIELDS(hwnd)
+    struct Reply {
+        u32 error = 0; Rect bounds; std::vector<Rect> region; u8 erase = 0;
+        PROTO_FIELDS(error, bounds, region, erase)
+    };
+};
+
+// ---- control clients --------------------------------------------------------------------------
+
+// Runs the device for ms of device time (virtual time) or sleeps ms (real time), then waits for
+// quiescence.
+struct Advance {
+    static constexpr Op op = Op::Advance;
+    u32 ms = 0;
+    PROTO_FIELDS(ms)
+    struct Reply { u32 error = 0; u32 tick = 0; PROTO_FIELDS(error, tick) };
+};
+
+struct Settle {
+    static constexpr Op op = Op::Settle;
+    u32 wallTimeoutMs = 10000;
+    PROTO_FIELDS(wallTimeoutMs)
+    struct Reply { u32 error = 0; u32 tick = 0; PROTO_FIELDS(error, tick) };
+};
+
+enum class StylusAction : u8 { Down = 0, Move = 1, Up = 2 };
+struct Stylus {
+    static constexpr Op op = Op::Stylus;
+    StylusAction action = StylusAction::Down; i32 x = 0, y = 0;
+    PROTO_FIELDS(action, x, y)
+    using Reply = Status;
+};
+
+struct Type {
+    static constexpr Op op = Op::Type;
+    Text text;
+    PROTO_FIELDS(text)
+    using Reply = Status;
+};
+
+struct ListWindows {
+    static constexpr Op op = Op::ListWindows;
+    PROTO_EMPTY
+    struct Reply {
+        std::vector<WindowRecord> windows;   // depth-first, top-level windows in z-order
+        std::vector<u32> depth;
+        std::vector<Text> modules;           // image of each window's process
+        u32 foreground = 0, focus = 0, capture = 0, active = 0, desktop = 0;
+        PROTO_FIELDS(windows, depth, modules, foreground, focus, capture, active, desktop)
+    };
+};
+
+struct ProcessRecord {
+    u32 pid = 0; Text image; Text commandLine; u8 state = 0; u32 exitCode = 0; u32 threads = 0;
+    PROTO_FIELDS(pid, image, commandLine, state, exitCode, threads)
+};
+constexpr u8 kProcessStarting = 0, kProcessRunning = 1, kProcessExited = 2;
+
+struct ListProcesses {
+    static constexpr Op op = Op::ListProcesses;
+    PROTO_EMPTY
+    struct Reply { std::vector<ProcessRecord> processes; PROTO_FIELDS(processes) };
+};
+
+struct SetPower {
+    static constexpr Op op = Op::SetPower;
+    PowerRecord power;
+    PROTO_FIELDS(power)
+    using Reply = Status;
+};
+
+struct SetTime {
+    static constexpr Op op = Op::SetTime;
+    i64 utcMs = 0; i32 zoneMinutes = 0;
+    PROTO_FIELDS(utcMs, zoneMinutes)
+    using Reply = Status;
+};
+
+struct SetLocale {
+    static constexpr Op op = Op::SetLocale;
+    u8 clock24 = 0;
+    PROTO_FIELDS(clock24)
+    using Reply = Status;
+};
+
+struct Shutdown {
+    static constexpr Op op = Op::Shutdown;
+    PROTO_EMPTY
+    using Reply = Status;
+};
+
+#undef PROTO_FIELDS
+#undef PROTO_EMPTY
+
+}  // namespace proto
