@@ -1,0 +1,27 @@
+// PNG files through libpng: screenshots out, test images and PNG icon images in.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "gfx/Surface.h"
+
+namespace gfx {
+
+// Encode the colour bits of a surface as an 8-bit RGB PNG (or RGBA with withAlpha, taking alpha
+// from the high byte). Empty on failure.
+std::vector<uint8_t> EncodePng(const Surface& src, bool withAlpha = false);
+// Write EncodePng's output to a file; false if encoding or writing fails.
+bool SavePng(const std::string& path, const Surface& src, bool withAlpha = false);
+
+// Largest PNG DecodePng accepts, per side.
+constexpr int kMaxPngSide = 8192;
+// Decode any PNG to 0xAARRGGBB pixels (alpha 0xFF where the image has none). nullopt for
+// malformed data or an image larger than kMaxPngSide.
+std::optional<Bitmap> DecodePng(std::span<const uint8_t> bytes);
+bool IsPng(std::span<const uint8_t> bytes);
+
+}  // namespace gfx
