@@ -25,7 +25,8 @@ const Utf8Case kRoundTrip[] = {
     {"embedded nul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
     {"lone high surrogate", "a\xED\xA0\x80z", std::u16string{u'a', char16_t(0xD800), u'z'}},
     {"lone low surrogate", "\xED\xBF\xBF", std::u16string{char16_t(0xDFFF)}},
-    {"reversed pair", "\xED\xB0\x80\xED\xA0\x80", std::u16string{char16_t(0xDC00), char16_t(0xD800)}},
+    {"reversed pair", "\xED\xB0\x80\xED\xA0\x80",
+     std::u16string{char16_t(0xDC00), char16_t(0xD800)}},
     {"empty", "", u""},
 };
 

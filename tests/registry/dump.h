@@ -17,7 +17,8 @@ inline void DumpKey(const gwes::Registry& reg, gwes::KeyId key, std::vector<std:
     out.push_back("[" + path + "]");
     gwes::ValueView v;
     for (uint32_t i = 0; reg.EnumValue(key, i, &v) == gwes::RegStatus::Ok; ++i) {
-        std::string line = "  " + base::Utf16ToUtf8(v.name) + " type=" + std::to_string(v.type) + ":";
+        std::string line =
+            "  " + base::Utf16ToUtf8(v.name) + " type=" + std::to_string(v.type) + ":";
         for (uint8_t b : v.data) {
             char hex[4];
             std::snprintf(hex, sizeof hex, "%02x", b);

@@ -68,7 +68,8 @@ TEST(Regedit4, RoundTripsEveryTypeAndOddStringsByteForByte)
     reg.Create(kHklm, u"Software\\with ]bracket[ and \"quote\"");
     reg.Create(kHklm, u"Software\\ spaces ");
     reg.Create(kHkcu, u"\u041F\u0440\u043E\u0433\u0440\u0430\u043C\u043C\u044B\\deep\\er");
-    reg.SetValue(Registry::RootId(Root::Users), u"OnRoot", kRegDword, std::vector<uint8_t>{7, 0, 0, 0});
+    reg.SetValue(Registry::RootId(Root::Users), u"OnRoot", kRegDword,
+                 std::vector<uint8_t>{7, 0, 0, 0});
 
     std::string text = reg.ToRegedit4();
     Registry back;

@@ -1,6 +1,8 @@
 // The in-memory semantics of the registry store.
 #include "gwes/registry.h"
 
+#include "base/text.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -31,14 +33,15 @@ protected:
 
 TEST_F(RegistryTest, NamesAreCaseInsensitiveAndKeepTheirFirstSpelling)
 {
+    const std::u16string buk = u"\u0411\u0443\u043A\u0432\u0430";  // Cyrillic, mixed case below
     bool created = false;
-    KeyId app = reg.Create(hklm, u"Software\\Velmora\\\u0411\u0443\u043A\u0432\u0430", &created);
+    KeyId app = reg.Create(hklm, u"Software\\Velmora\\" + buk, &created);
     ASSERT_NE(app, 0u);
     EXPECT_TRUE(created);
     EXPECT_EQ(reg.Open(hklm, u"SOFTWARE\\velmora\\\u0431\u0423\u041A\u0412\u0410"), app);
-    EXPECT_EQ(reg.Create(hklm, u"software\\VELMORA\\\u0431\u0443\u043A\u0432\u0430", &created), app);
+    EXPECT_EQ(reg.Create(hklm, u"software\\VELMORA\\" + base::ToLower(buk), &created), app);
     EXPECT_FALSE(created);
-    EXPECT_EQ(reg.PathOf(app), u"HKEY_LOCAL_MACHINE\\Software\\Velmora\\\u0411\u0443\u043A\u0432\u0430");
+    EXPECT_EQ(reg.PathOf(app), u"HKEY_LOCAL_MACHINE\\Software\\Velmora\\" + buk);
 
     ASSERT_EQ(reg.SetValue(app, u"WindowTitle", kRegSz, Sz(u"one")), RegStatus::Ok);
     ASSERT_EQ(reg.SetValue(app, u"WINDOWTITLE", kRegSz, Sz(u"two")), RegStatus::Ok);
