@@ -386,6 +386,7 @@ struct ReplySent {
 
 constexpr u32 kPeekRemove = 1;
 constexpr u32 kPeekWait = 2;     // GetMessage: block until something arrives
+constexpr u32 kPeekSentOnly = 4; // only sent messages: what a call that caused them must handle
 struct GetMessage {
     static constexpr Op op = Op::GetMessage;
     u32 hwnd = 0; u32 filterMin = 0; u32 filterMax = 0; u32 flags = 0;

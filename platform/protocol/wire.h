@@ -23,6 +23,12 @@ using Bytes = std::vector<uint8_t>;
 constexpr u32 kMaxPacket = 16u << 20;   // a request or reply larger than this is refused
 constexpr u32 kMaxItems = 1u << 16;     // elements of a list in one record
 
+// The unsigned integer type with T's width, for integers and enums alike.
+template <class T, bool = std::is_enum_v<T>> struct WireInt { using type = std::make_unsigned_t<T>; };
+template <class T> struct WireInt<T, true> {
+    using type = std::make_unsigned_t<std::underlying_type_t<T>>;
+};
+
 template <class T>
 concept Record = requires(T t, int& v) { t.fields(v); };
 
@@ -36,7 +42,7 @@ public:
     template <class T> requires std::is_integral_v<T> || std::is_enum_v<T>
     void put(T v)
     {
-        using U = std::make_unsigned_t<std::conditional_t<std::is_enum_v<T>, std::underlying_type_t<T>, T>>;
+        using U = typename WireInt<T>::type;
         U u = static_cast<U>(v);
         for (size_t i = 0; i < sizeof(U); ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
     }
@@ -76,7 +82,7 @@ public:
     template <class T> requires std::is_integral_v<T> || std::is_enum_v<T>
     void get(T& v)
     {
-        using U = std::make_unsigned_t<std::conditional_t<std::is_enum_v<T>, std::underlying_type_t<T>, T>>;
+        using U = typename WireInt<T>::type;
         if (!need(sizeof(U))) { v = T{}; return; }
         U u = 0;
         for (size_t i = 0; i < sizeof(U); ++i) u |= static_cast<U>(static_cast<U>(p_[i]) << (8 * i));

@@ -1,0 +1,213 @@
+// Client connections: framing, the greeting, and dispatch of each request to its handler. Nothing
+// a client sends is trusted: a packet that is too large, does not decode or names an unknown
+// operation ends that connection, and never the server.
+#include "server.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace gwes {
+
+void Server::acceptClient()
+{
+    for (;;) {
+        int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        auto c = std::make_unique<Connection>();
+        c->fd = fd;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u64 = reinterpret_cast<uint64_t>(c.get());
+        epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev);
+        connections.push_back(std::move(c));
+    }
+}
+
+void Server::dropConnection(Connection* c)
+{
+    if (c->fd < 0) return;
+    epoll_ctl(epollFd, EPOLL_CTL_DEL, c->fd, nullptr);
+    ::close(c->fd);
+    c->fd = -1;
+    if (c->thread) {
+        Thread* t = c->thread;
+        c->thread = nullptr;
+        t->connection = nullptr;
+        detachThread(t);
+    }
+}
+
+void Server::onReadable(Connection* c)
+{
+    uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = recv(c->fd, buf, sizeof(buf), 0);
+        if (n > 0) {
+            c->in.insert(c->in.end(), buf, buf + n);
+            if (c->in.size() > kMaxPacket + kHeaderSize + sizeof(buf)) break;
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n < 0 && errno == EINTR) continue;
+        dropConnection(c);   // end of stream or error
+        return;
+    }
+    processInput(c);
+}
+
+void Server::processInput(Connection* c)
+{
+    // Handle whole packets while no blocking request is pending on this connection.
+    size_t used = 0;
+    while (c->fd >= 0 && !c->blocked && c->in.size() - used >= kHeaderSize) {
+        u32 len;
+        u16 op;
+        std::memcpy(&len, c->in.data() + used, 4);
+        std::memcpy(&op, c->in.data() + used + 4, 2);
+        if (len > kMaxPacket) { dropConnection(c); return; }
+        if (c->in.size() - used < kHeaderSize + len) break;
+        const uint8_t* body = c->in.data() + used + kHeaderSize;
+        used += kHeaderSize + len;
+        handlePacket(c, op, body, len);
+    }
+    if (c->fd >= 0) c->in.erase(c->in.begin(), c->in.begin() + long(used));
+}
+
+void Server::replyRaw(Connection* c, u16 op, const std::vector<uint8_t>& body)
+{
+    if (c->fd < 0) return;
+    c->blocked = false;
+    u32 len = u32(body.size());
+    u16 flags = 0;
+    if (c->thread && !c->thread->incoming.empty()) flags |= kIncomingHint;
+    uint8_t header[kHeaderSize];
+    std::memcpy(header, &len, 4);
+    std::memcpy(header + 4, &op, 2);
+    std::memcpy(header + 6, &flags, 2);
+    c->out.insert(c->out.end(), header, header + kHeaderSize);
+    c->out.insert(c->out.end(), body.begin(), body.end());
+    if (c->thread) c->thread->wait = ThreadWait{};
+}
+
+void Server::flush(Connection* c)
+{
+    while (c->fd >= 0 && c->outSent < c->out.size()) {
+        ssize_t n = send(c->fd, c->out.data() + c->outSent, c->out.size() - c->outSent,
+                         MSG_NOSIGNAL);
+        if (n > 0) { c->outSent += size_t(n); continue; }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            epoll_event ev{};
+            ev.events = EPOLLIN | EPOLLOUT;
+            ev.data.u64 = reinterpret_cast<uint64_t>(c);
+            epoll_ctl(epollFd, EPOLL_CTL_MOD, c->fd, &ev);
+            return;
+        }
+        dropConnection(c);
+        return;
+    }
+    if (c->fd >= 0 && c->outSent == c->out.size()) {
+        c->out.clear();
+        c->outSent = 0;
+    }
+}
+
+void Server::onWritable(Connection* c)
+{
+    flush(c);
+    if (c->fd >= 0 && c->out.empty()) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u64 = reinterpret_cast<uint64_t>(c);
+        epoll_ctl(epollFd, EPOLL_CTL_MOD, c->fd, &ev);
+    }
+}
+
+namespace {
+
+// Decodes the body as request R and hands it to its handler.
+template <class R> bool Dispatch(Server* s, Connection* c, const uint8_t* body, size_t size,
+                                 void (Server::*handler)(Connection*, R&))
+{
+    R req;
+    if (!Decode(body, size, req)) return false;
+    (s->*handler)(c, req);
+    return true;
+}
+
+}  // namespace
+
+void Server::handlePacket(Connection* c, u16 op, const uint8_t* body, size_t size)
+{
+    c->pendingOp = op;
+    Op o = static_cast<Op>(op);
+    if (!c->greeted && o != Op::Hello) { dropConnection(c); return; }
+    bool controlOnly = o >= Op::Advance;
+    if (controlOnly && !c->control) { dropConnection(c); return; }
+    bool ok = false;
+    switch (o) {
+#define GWES_OP(Name) case Op::Name: ok = Dispatch(this, c, body, size, &Server::on##Name); break;
+    GWES_OP(Hello) GWES_OP(CreateProcess) GWES_OP(OpenProcess) GWES_OP(ProcessInfo)
+    GWES_OP(TerminateProcess) GWES_OP(ExitProcess) GWES_OP(CloseHandle) GWES_OP(Wait)
+    GWES_OP(Sleep) GWES_OP(CreateMutex) GWES_OP(ReleaseMutex) GWES_OP(CreateEvent)
+    GWES_OP(SetEvent) GWES_OP(CreateWindow) GWES_OP(DestroyWindow) GWES_OP(FinishDestroy)
+    GWES_OP(QueryWindow) GWES_OP(SetWindowText) GWES_OP(SetWindowLong) GWES_OP(ShowWindow)
+    GWES_OP(EnableWindow) GWES_OP(SetWindowPos) GWES_OP(Relatives) GWES_OP(FindWindow)
+    GWES_OP(WindowFromPoint) GWES_OP(SetFocus) GWES_OP(SetCapture) GWES_OP(SetForeground)
+    GWES_OP(SetDesktop) GWES_OP(InputState) GWES_OP(Post) GWES_OP(Send) GWES_OP(ReplySent)
+    GWES_OP(GetMessage) GWES_OP(PostQuit) GWES_OP(SetTimer) GWES_OP(KillTimer)
+    GWES_OP(GetTime) GWES_OP(KeyEvent) GWES_OP(KeyState) GWES_OP(RegOpen) GWES_OP(RegClose)
+    GWES_OP(RegQueryValue) GWES_OP(RegSetValue) GWES_OP(RegDeleteValue) GWES_OP(RegDeleteKey)
+    GWES_OP(RegEnumKey) GWES_OP(RegEnumValue) GWES_OP(RegQueryInfo) GWES_OP(Clipboard)
+    GWES_OP(PowerStatus) GWES_OP(SysColors) GWES_OP(SetSysColors) GWES_OP(Locale)
+    GWES_OP(SoftReset) GWES_OP(Invalidate) GWES_OP(BeginPaint) GWES_OP(Advance)
+    GWES_OP(Settle) GWES_OP(Stylus) GWES_OP(ListWindows) GWES_OP(ListProcesses)
+    GWES_OP(SetPower) GWES_OP(SetTime) GWES_OP(SetLocale) GWES_OP(Shutdown) GWES_OP(Type)
+#undef GWES_OP
+    }
+    if (!ok) dropConnection(c);   // unknown operation or a request that does not decode
+}
+
+void Server::onHello(Connection* c, Hello& req)
+{
+    Hello::Reply r;
+    if (c->greeted || req.version != kVersion) {
+        r.error = kErrInvalidParameter;
+        reply(c, r);
+        c->closing = true;
+        return;
+    }
+    c->greeted = true;
+    r.screenWidth = u32(profile.width);
+    r.screenHeight = u32(profile.height);
+    r.dpi = u32(profile.dpi);
+    r.bitsPerPixel = u32(profile.bitsPerPixel);
+    r.osMajor = u32(profile.osMajor);
+    r.osMinor = u32(profile.osMinor);
+    r.osBuild = u32(profile.osBuild);
+    r.virtualTime = virtualTime;
+    r.fsRoot = fsRoot;
+    r.framebuffer = framebufferPath;
+    if (req.token == kControlToken) {
+        c->control = true;
+    } else {
+        u32 error = 0;
+        Thread* t = attachThread(c, req, error);
+        if (!t) {
+            r.error = error;
+            reply(c, r);
+            c->greeted = false;
+            return;
+        }
+        r.pid = t->process->pid;
+        r.tid = t->tid;
+        r.imageName = t->process->image;
+        r.commandLine = t->process->commandLine;
+    }
+    reply(c, r);
+}
+
+}  // namespace gwes

@@ -1,0 +1,233 @@
+// Device-wide state: the profile, system colours, power, locale, clipboard and resets.
+#include "server.h"
+#include "base/text.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace gwes {
+
+// Colours as 0x00BBGGRR, indexed by COLOR_*: the look of a Pocket PC out of the box.
+static const u32 kDefaultColors[kSysColorCount] = {
+    0x00C8D0D4, 0x00B55510, 0x00B55510, 0x00808080, 0x00FFFFFF, 0x00FFFFFF, 0x00000000,
+    0x00000000, 0x00000000, 0x00FFFFFF, 0x00C8D0D4, 0x00C8D0D4, 0x00808080, 0x00B55510,
+    0x00FFFFFF, 0x00C8D0D4, 0x00808080, 0x00808080, 0x00000000, 0x00C8D0D4, 0x00FFFFFF,
+    0x00404040, 0x00C8D0D4, 0x00000000, 0x00E1FFFF, 0x00C8D0D4, 0x00000000, 0x00F0C090,
+    0x00C0C0C0,
+};
+
+bool ProfileByName(const std::string& name, Profile& p)
+{
+    p = Profile{};
+    p.name = name;
+    if (name == "wm6") return true;
+    if (name == "wm6-vga") { p.width = 480; p.height = 640; p.dpi = 192; return true; }
+    if (name == "wm6-16") { p.bitsPerPixel = 16; return true; }
+    if (name == "wm5") { p.osMinor = 1; p.osBuild = 14847; return true; }
+    if (name == "ppc2003") { p.osMajor = 4; p.osMinor = 21; p.osBuild = 1088; return true; }
+    return false;
+}
+
+bool LoadProfile(const std::string& path, Profile& p, std::string& error)
+{
+    std::ifstream in(path);
+    if (!in) { error = "cannot read " + path; return false; }
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.empty() || line[0] == '#') continue;
+        auto eq = line.find('=');
+        if (eq == std::string::npos) {
+            error = path + " line " + std::to_string(lineNo) + ": expected name=value";
+            return false;
+        }
+        std::string k = line.substr(0, eq), v = line.substr(eq + 1);
+        try {
+            if (k == "profile") {
+                if (!ProfileByName(v, p)) { error = path + ": unknown profile " + v; return false; }
+            } else if (k == "width") p.width = std::stoi(v);
+            else if (k == "height") p.height = std::stoi(v);
+            else if (k == "dpi") p.dpi = std::stoi(v);
+            else if (k == "bpp") p.bitsPerPixel = std::stoi(v);
+            else if (k == "os") {
+                auto dot = v.find('.');
+                p.osMajor = std::stoi(v.substr(0, dot));
+                p.osMinor = dot == std::string::npos ? 0 : std::stoi(v.substr(dot + 1));
+            } else if (k == "build") p.osBuild = std::stoi(v);
+        } catch (...) {
+            error = path + " line " + std::to_string(lineNo) + ": bad number";
+            return false;
+        }
+    }
+    if (p.width < 64 || p.width > 2048 || p.height < 64 || p.height > 2048 ||
+        (p.bitsPerPixel != 16 && p.bitsPerPixel != 32) || p.dpi <= 0) {
+        error = path + ": screen size, depth or dpi out of range";
+        return false;
+    }
+    return true;
+}
+
+bool SaveProfile(const std::string& path, const Profile& p)
+{
+    std::ofstream out(path);
+    out << "profile=" << p.name << "\nwidth=" << p.width << "\nheight=" << p.height
+        << "\ndpi=" << p.dpi << "\nbpp=" << p.bitsPerPixel << "\nos=" << p.osMajor << '.'
+        << p.osMinor << "\nbuild=" << p.osBuild << '\n';
+    return bool(out);
+}
+
+// ---- requests ---------------------------------------------------------------------------------
+
+void Server::onSysColors(Connection* c, SysColors& req)
+{
+    if (sysColors.empty()) sysColors.assign(kDefaultColors, kDefaultColors + kSysColorCount);
+    reply(c, SysColors::Reply{sysColors});
+}
+
+void Server::onSetSysColors(Connection* c, SetSysColors& req)
+{
+    Status r;
+    if (sysColors.empty()) sysColors.assign(kDefaultColors, kDefaultColors + kSysColorCount);
+    if (req.indexes.size() != req.colors.size()) {
+        r.error = kErrInvalidParameter;
+    } else {
+        for (size_t i = 0; i < req.indexes.size(); ++i) {
+            u32 idx = req.indexes[i] & ~0x40000000u;
+            if (idx < kSysColorCount) sysColors[idx] = req.colors[i] & 0x00FFFFFF;
+        }
+        for (Window* w : topLevel) {
+            notify(w, kWmSysColorChange, 0, 0);
+            invalidate(w, nullptr, true);
+        }
+        for (auto& [h, w] : windows) invalidate(w.get(), nullptr, true);
+    }
+    reply(c, r);
+}
+
+void Server::onPowerStatus(Connection* c, PowerStatus& req)
+{
+    reply(c, PowerStatus::Reply{power, u8(screenOn)});
+}
+
+void Server::onSetPower(Connection* c, SetPower& req)
+{
+    power = req.power;
+    reply(c, Status{});
+}
+
+void Server::onLocale(Connection* c, Locale& req) { reply(c, Locale::Reply{u8(clock24)}); }
+
+void Server::onSetLocale(Connection* c, SetLocale& req)
+{
+    clock24 = req.clock24;
+    for (Window* w : topLevel) notify(w, kWmSettingChange, 0, 0);
+    reply(c, Status{});
+}
+
+void Server::onSoftReset(Connection* c, SoftReset& req)
+{
+    if (req.powerOff) {
+        screenOn = false;
+        reply(c, Status{});
+        return;
+    }
+    reply(c, Status{});
+    resetPending = true;   // after the reply is on its way
+}
+
+void Server::onShutdown(Connection* c, Shutdown& req)
+{
+    reply(c, Status{});
+    shuttingDown = true;
+}
+
+static constexpr u32 kCfText = 1, kCfUnicodeText = 13;
+
+void Server::onClipboard(Connection* c, Clipboard& req)
+{
+    Clipboard::Reply r;
+    Thread* t = caller(c);
+    u32 tid = t ? t->tid : 0xFFFFFFFF;   // control clients act as one opener
+    switch (req.action) {
+    case ClipAction::Open:
+        if (clipboardOpenTid && clipboardOpenTid != tid) r.error = kErrAccessDenied;
+        else clipboardOpenTid = tid;
+        if (!r.error) clipboardOwner = req.hwnd ? req.hwnd : clipboardOwner;
+        break;
+    case ClipAction::Close:
+        if (clipboardOpenTid != tid) r.error = kErrClipboardNotOpen;
+        else clipboardOpenTid = 0;
+        break;
+    case ClipAction::Empty:
+        if (clipboardOpenTid != tid) r.error = kErrClipboardNotOpen;
+        else { clipboard.clear(); clipboardOwner = req.hwnd; }
+        break;
+    case ClipAction::Set:
+        if (clipboardOpenTid != tid) r.error = kErrClipboardNotOpen;
+        else if (req.data.size() > (8u << 20)) r.error = kErrNotEnoughMemory;
+        else clipboard[req.format] = std::move(req.data);
+        break;
+    case ClipAction::Get: {
+        auto it = clipboard.find(req.format);
+        if (it == clipboard.end() && req.format == kCfText) it = clipboard.find(kCfUnicodeText);
+        if (it == clipboard.end()) r.error = kErrFileNotFound;
+        else r.data = it->second;
+        break;
+    }
+    case ClipAction::Formats:
+        for (auto& [f, d] : clipboard) r.formats.push_back(f);
+        break;
+    default:
+        r.error = kErrInvalidParameter;
+    }
+    reply(c, r);
+}
+
+// ---- control: what is on the device ---------------------------------------------------------
+
+void Server::onListWindows(Connection* c, ListWindows& req)
+{
+    ListWindows::Reply r;
+    struct Item { Window* w; u32 depth; };
+    std::vector<Item> stack;
+    for (auto it = topLevel.rbegin(); it != topLevel.rend(); ++it) stack.push_back({*it, 0});
+    while (!stack.empty()) {
+        Item item = stack.back();
+        stack.pop_back();
+        if (item.w->destroying) continue;
+        r.windows.push_back(describe(item.w));
+        r.depth.push_back(item.depth);
+        Process* p = item.w->thread ? item.w->thread->process : nullptr;
+        r.modules.push_back(p ? p->image : Text());
+        for (auto it = item.w->children.rbegin(); it != item.w->children.rend(); ++it)
+            stack.push_back({*it, item.depth + 1});
+    }
+    r.foreground = foreground;
+    r.capture = capture;
+    r.desktop = desktop;
+    if (Window* fg = window(foreground)) {
+        r.focus = fg->thread->focus;
+        r.active = fg->hwnd;
+    }
+    reply(c, r);
+}
+
+void Server::onListProcesses(Connection* c, ListProcesses& req)
+{
+    ListProcesses::Reply r;
+    for (auto& [pid, p] : processes) {
+        ProcessRecord pr;
+        pr.pid = pid;
+        pr.image = p->image;
+        pr.commandLine = p->commandLine;
+        pr.state = p->state == ProcessState::Starting ? kProcessStarting
+                 : p->state == ProcessState::Running ? kProcessRunning : kProcessExited;
+        pr.exitCode = p->exitCode;
+        pr.threads = u32(p->threads.size());
+        r.processes.push_back(pr);
+    }
+    reply(c, r);
+}
+
+}  // namespace gwes

@@ -1,0 +1,222 @@
+// Kernel objects: the handle table, named mutexes and events, and waits on them.
+#include "server.h"
+#include "base/text.h"
+
+namespace gwes {
+
+u32 Server::addHandle(std::shared_ptr<KernelObject> object, u32 ownerPid)
+{
+    u32 h;
+    do {
+        h = nextHandle;
+        nextHandle += 4;
+        if (nextHandle >= 0x3FFFFFF0) nextHandle = 0x100;   // client-local handles live above
+    } while (handles.count(h));
+    handles[h] = HandleEntry{std::move(object), ownerPid};
+    return h;
+}
+
+KernelObject* Server::object(u32 handle, ObjectKind kind)
+{
+    auto it = handles.find(handle);
+    if (it == handles.end() || it->second.object->kind != kind) return nullptr;
+    return it->second.object.get();
+}
+
+bool Server::closeHandle(u32 handle, u32 callerPid)
+{
+    auto it = handles.find(handle);
+    if (it == handles.end()) return false;
+    handles.erase(it);
+    return true;
+}
+
+bool Server::objectSignalled(KernelObject* o, Thread* t) const
+{
+    switch (o->kind) {
+    case ObjectKind::Process: {
+        auto it = processes.find(o->pid);
+        return it == processes.end() || it->second->state == ProcessState::Exited;
+    }
+    case ObjectKind::Mutex: return o->owner == nullptr || o->owner == t;
+    case ObjectKind::Event: return o->signalled;
+    case ObjectKind::RegKey: return false;
+    }
+    return false;
+}
+
+// The wait on o was satisfied for t: mutexes become owned, auto-reset events reset.
+void Server::acquire(KernelObject* o, Thread* t)
+{
+    if (o->kind == ObjectKind::Mutex) {
+        if (o->owner == t) {
+            ++o->recursion;
+        } else {
+            o->owner = t;
+            o->ownerTid = t->tid;
+            o->recursion = 1;
+        }
+    } else if (o->kind == ObjectKind::Event && !o->manualReset) {
+        o->signalled = false;
+    }
+}
+
+// A thread that ends while owning mutexes abandons them: the next waiter gets WAIT_ABANDONED.
+void Server::releaseMutexesOf(Thread* t)
+{
+    for (auto& [h, e] : handles) {
+        KernelObject* o = e.object.get();
+        if (o->kind == ObjectKind::Mutex && o->owner == t) {
+            o->owner = nullptr;
+            o->recursion = 0;
+            o->abandoned = true;
+        }
+    }
+    for (auto& [name, weak] : namedObjects)
+        if (auto o = weak.lock(); o && o->kind == ObjectKind::Mutex && o->owner == t) {
+            o->owner = nullptr;
+            o->recursion = 0;
+            o->abandoned = true;
+        }
+}
+
+static std::shared_ptr<KernelObject> FindNamed(Server* s, const Text& name, bool& found)
+{
+    found = false;
+    if (name.empty()) return nullptr;
+    auto it = s->namedObjects.find(base::FoldedKey(name));
+    if (it == s->namedObjects.end()) return nullptr;
+    auto o = it->second.lock();
+    if (!o) s->namedObjects.erase(it);
+    found = o != nullptr;
+    return o;
+}
+
+void Server::onCreateMutex(Connection* c, CreateMutex& req)
+{
+    CreateMutex::Reply r;
+    bool found = false;
+    auto o = FindNamed(this, req.name, found);
+    u32 owner = c->thread ? c->thread->process->pid : 0;
+    if (found) {
+        if (o->kind != ObjectKind::Mutex) {
+            r.error = 6;   // ERROR_INVALID_HANDLE: the name belongs to another kind of object
+        } else {
+            r.alreadyExists = 1;
+            r.handle = addHandle(o, owner);
+        }
+        reply(c, r);
+        return;
+    }
+    o = std::make_shared<KernelObject>();
+    o->kind = ObjectKind::Mutex;
+    o->name = req.name;
+    if (req.initialOwner && c->thread) acquire(o.get(), c->thread);
+    if (!req.name.empty()) namedObjects[base::FoldedKey(req.name)] = o;
+    r.handle = addHandle(o, owner);
+    reply(c, r);
+}
+
+void Server::onReleaseMutex(Connection* c, ReleaseMutex& req)
+{
+    Status r;
+    KernelObject* o = object(req.handle, ObjectKind::Mutex);
+    if (!o) r.error = kErrInvalidHandle;
+    else if (!c->thread || o->owner != c->thread) r.error = kErrNotOwner;
+    else if (--o->recursion == 0) o->owner = nullptr;
+    reply(c, r);
+}
+
+void Server::onCreateEvent(Connection* c, CreateEvent& req)
+{
+    CreateEvent::Reply r;
+    bool found = false;
+    auto o = FindNamed(this, req.name, found);
+    u32 owner = c->thread ? c->thread->process->pid : 0;
+    if (found) {
+        if (o->kind != ObjectKind::Event) r.error = kErrInvalidHandle;
+        else {
+            r.alreadyExists = 1;
+            r.handle = addHandle(o, owner);
+        }
+        reply(c, r);
+        return;
+    }
+    o = std::make_shared<KernelObject>();
+    o->kind = ObjectKind::Event;
+    o->name = req.name;
+    o->manualReset = req.manualReset;
+    o->signalled = req.initialState;
+    if (!req.name.empty()) namedObjects[base::FoldedKey(req.name)] = o;
+    r.handle = addHandle(o, owner);
+    reply(c, r);
+}
+
+void Server::onSetEvent(Connection* c, SetEvent& req)
+{
+    Status r;
+    KernelObject* o = object(req.handle, ObjectKind::Event);
+    if (!o) {
+        r.error = kErrInvalidHandle;
+    } else if (req.action == EventAction::Reset) {
+        o->signalled = false;
+    } else {
+        o->signalled = true;
+        checkWaits();   // a pulse releases whoever waits now, then resets
+        if (req.action == EventAction::Pulse) o->signalled = false;
+    }
+    reply(c, r);
+}
+
+void Server::onCloseHandle(Connection* c, CloseHandle& req)
+{
+    Status r;
+    auto it = handles.find(req.handle);
+    if (it == handles.end()) {
+        r.error = kErrInvalidHandle;
+    } else if (it->second.object->kind == ObjectKind::RegKey) {
+        r.error = kErrInvalidHandle;   // registry keys close with RegCloseKey
+    } else {
+        closeHandle(req.handle, c->thread ? c->thread->process->pid : 0);
+    }
+    reply(c, r);
+}
+
+void Server::onWait(Connection* c, Wait& req)
+{
+    Thread* t = caller(c);
+    if (!t || req.handles.empty() || req.handles.size() > 64) {
+        Event e;
+        e.kind = EventKind::Failed;
+        e.value = kErrInvalidParameter;
+        reply(c, e);
+        return;
+    }
+    for (u32 h : req.handles) {
+        if (!handles.count(h) || handles[h].object->kind == ObjectKind::RegKey) {
+            Event e;
+            e.kind = EventKind::Failed;
+            e.value = kErrInvalidHandle;
+            reply(c, e);
+            return;
+        }
+    }
+    t->wait.kind = WaitKind::Objects;
+    t->wait.handles = req.handles;
+    t->wait.waitAll = req.waitAll;
+    t->wait.deadline = req.timeout == kInfinite ? -1 : now + req.timeout;
+    block(c, u16(Op::Wait));
+    tryComplete(t);
+}
+
+void Server::onSleep(Connection* c, Sleep& req)
+{
+    Thread* t = caller(c);
+    if (!t) { reply(c, Event{}); return; }
+    t->wait.kind = WaitKind::Sleep;
+    t->wait.deadline = req.ms == kInfinite ? -1 : now + req.ms;
+    block(c, u16(Op::Sleep));
+    tryComplete(t);
+}
+
+}  // namespace gwes

@@ -1,0 +1,324 @@
+// Device processes: started from executables inside the image, ended in any way, cleaned up.
+#include "server.h"
+#include "vfs/vfs.h"
+#include "base/text.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <spawn.h>
+#include <sys/epoll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace gwes {
+
+static constexpr uint64_t kTagPidBase = 1ull << 63;
+
+Process* Server::findProcess(u32 pid)
+{
+    auto it = processes.find(pid);
+    return it == processes.end() ? nullptr : it->second.get();
+}
+
+// CE resolves a bare name in \Windows and adds ".exe" when the name has no extension. Only a
+// regular, executable ELF file inside the image runs.
+bool Server::resolveImage(const Text& image, std::string& hostPath, Text& cePath, u32& error)
+{
+    Text path = image;
+    while (!path.empty() && path.front() == u' ') path.erase(path.begin());
+    while (!path.empty() && path.back() == u' ') path.pop_back();
+    if (path.size() >= 2 && path.front() == u'"' && path.back() == u'"')
+        path = path.substr(1, path.size() - 2);
+    if (path.empty()) { error = kErrFileNotFound; return false; }
+    if (path.front() != u'\\' && path.front() != u'/') path = u"\\Windows\\" + path;
+    size_t slash = path.find_last_of(u"\\/");
+    if (path.find(u'.', slash) == Text::npos) path += u".exe";
+
+    int err = 0;
+    auto resolved = vfs::Resolve(fsRoot, path, err);
+    if (!resolved || !resolved->exists) { error = err ? u32(err) : kErrFileNotFound; return false; }
+    struct stat st;
+    if (resolved->isDirectory || lstat(resolved->hostPath.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode)) {
+        error = kErrFileNotFound;
+        return false;
+    }
+    char magic[4] = {};
+    int fd = open(resolved->hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    bool elf = fd >= 0 && read(fd, magic, 4) == 4 && memcmp(magic, "\x7f" "ELF", 4) == 0;
+    if (fd >= 0) close(fd);
+    if (!elf || !(st.st_mode & S_IXUSR)) { error = kErrBadExeFormat; return false; }
+    hostPath = resolved->hostPath;
+    cePath = vfs::ToCePath(fsRoot, hostPath);
+    if (cePath.empty()) cePath = path;
+    return true;
+}
+
+Process* Server::spawn(const Text& image, const Text& commandLine, u32& error)
+{
+    std::string host;
+    Text ce;
+    if (!resolveImage(image, host, ce, error)) return nullptr;
+
+    static std::mt19937_64 rng(std::random_device{}());
+    u64 token = 0;
+    while (token == kControlToken) token = rng();
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string_view v(*e);
+        if (v.starts_with("PPC_") || v.starts_with("LD_LIBRARY_PATH=")) continue;
+        env.emplace_back(*e);
+    }
+    env.push_back("PPC_SOCKET=" + socketPath);
+    env.push_back("PPC_TOKEN=" + std::to_string(token));
+    env.push_back("PPC_FSROOT=" + fsRoot);
+    env.push_back("LD_LIBRARY_PATH=" + fsRoot + "/Windows");
+    std::vector<char*> envp;
+    for (auto& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string arg0 = base::Utf16ToUtf8(ce);
+    char* argv[] = {arg0.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, host.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) { error = kErrBadExeFormat; return nullptr; }
+
+    auto p = std::make_unique<Process>();
+    p->pid = u32(pid);
+    p->token = token;
+    p->image = ce;
+    p->commandLine = commandLine;
+    p->hostImage = host;
+    p->startedWall = wallMs();
+    p->pidfd = int(syscall(SYS_pidfd_open, pid, 0));
+    if (p->pidfd >= 0) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u64 = kTagPidBase | u32(pid);
+        epoll_ctl(epollFd, EPOLL_CTL_ADD, p->pidfd, &ev);
+    }
+    Process* raw = p.get();
+    processes[u32(pid)] = std::move(p);
+    log("started %s as %d", arg0.c_str(), pid);
+    return raw;
+}
+
+void Server::onProcessExit(Process* p, int status)
+{
+    if (p->state == ProcessState::Exited) return;
+    if (status < 0) {
+        int st = 0;
+        pid_t r = waitpid(pid_t(p->pid), &st, WNOHANG);
+        if (r == 0) return;   // not yet
+        status = r < 0 ? 0 : st;
+    }
+    if (!p->exitCodeSet) {
+        if (WIFEXITED(status)) p->exitCode = u32(WEXITSTATUS(status));
+        else if (WIFSIGNALED(status)) p->exitCode = 0xC0000000u | u32(WTERMSIG(status));
+        else p->exitCode = 0;
+    }
+    p->state = ProcessState::Exited;
+    log("process %u ended with %u", p->pid, p->exitCode);
+    cleanupProcess(p);
+}
+
+void Server::endProcess(Process* p, u32 exitCode)
+{
+    if (p->state == ProcessState::Exited) return;
+    if (!p->exitCodeSet) {
+        p->exitCode = exitCode;
+        p->exitCodeSet = true;
+    }
+    kill(pid_t(p->pid), SIGKILL);
+}
+
+// Everything a process held goes: its threads' windows, timers, sends, mutexes and handles.
+void Server::cleanupProcess(Process* p)
+{
+    while (!p->threads.empty()) {
+        Thread* t = p->threads.back().get();
+        if (t->connection) {
+            Connection* c = t->connection;
+            c->thread = nullptr;
+            t->connection = nullptr;
+            dropConnection(c);
+        }
+        detachThread(t);
+    }
+    if (p->pidfd >= 0) {
+        epoll_ctl(epollFd, EPOLL_CTL_DEL, p->pidfd, nullptr);
+        close(p->pidfd);
+        p->pidfd = -1;
+    }
+    for (auto it = handles.begin(); it != handles.end();) {
+        if (it->second.ownerPid == p->pid) it = handles.erase(it);
+        else ++it;
+    }
+    if (clipboardOwner && !window(clipboardOwner)) clipboardOwner = 0;
+}
+
+Thread* Server::attachThread(Connection* c, const Hello& hello, u32& error)
+{
+    Process* p = nullptr;
+    for (auto& [pid, proc] : processes)
+        if (proc->token == hello.token && proc->state != ProcessState::Exited) p = proc.get();
+    if (!p || p->pid != hello.hostPid || threads.count(hello.hostTid)) {
+        error = kErrAccessDenied;
+        return nullptr;
+    }
+    auto t = std::make_unique<Thread>();
+    t->tid = hello.hostTid;
+    t->process = p;
+    t->connection = c;
+    t->lastRead = now;
+    c->thread = t.get();
+    threads[t->tid] = t.get();
+    p->state = ProcessState::Running;
+    p->threads.push_back(std::move(t));
+    return c->thread;
+}
+
+// A thread's connection ended: the thread is gone with its windows and everything it waited on.
+void Server::detachThread(Thread* t)
+{
+    std::vector<Window*> owned;
+    for (auto& [h, w] : windows)
+        if (w->thread == t && !w->parent) owned.push_back(w.get());
+    for (auto& [h, w] : windows)
+        if (w->thread == t && w->parent && w->parent->thread != t) owned.push_back(w.get());
+    for (Window* w : owned) {
+        if (!window(w->hwnd)) continue;   // already gone with an ancestor
+        std::vector<u32> order;
+        destroySubtree(w, order);
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            if (Window* d = window(*it)) freeWindow(d);
+    }
+    std::erase_if(timers, [t](const Timer& tm) { return tm.thread == t; });
+    failSendsTo(t);
+    failSendsFrom(t);
+    releaseMutexesOf(t);
+    threads.erase(t->tid);
+    Process* p = t->process;
+    std::erase_if(p->threads, [t](const std::unique_ptr<Thread>& x) { return x.get() == t; });
+}
+
+void Server::bootShell()
+{
+    u32 error = 0;
+    if (!spawn(u"\\Windows\\shell32.exe", u"", error))
+        log("cannot start the shell (error %u)", error);
+}
+
+// Every process ends; the shell boots again. The registry and the files survive.
+void Server::softReset()
+{
+    log("soft reset");
+    for (auto& [pid, p] : processes) {
+        if (p->state == ProcessState::Exited) continue;
+        kill(pid_t(pid), SIGKILL);
+        int st = 0;
+        waitpid(pid_t(pid), &st, 0);
+        onProcessExit(p.get(), st);
+    }
+    saveRegistry(true);
+    capture = 0;
+    foreground = 0;
+    desktop = 0;
+    screenOn = true;
+    bootShell();
+}
+
+// ---- requests ---------------------------------------------------------------------------------
+
+void Server::onCreateProcess(Connection* c, CreateProcess& req)
+{
+    CreateProcess::Reply r;
+    Process* p = spawn(req.image, req.commandLine, r.error);
+    if (p) {
+        r.pid = p->pid;
+        r.tid = p->pid;   // the main thread's id is the process id on this host
+        auto o = std::make_shared<KernelObject>();
+        o->kind = ObjectKind::Process;
+        o->pid = p->pid;
+        u32 owner = c->thread ? c->thread->process->pid : 0;
+        r.process = addHandle(o, owner);
+        r.thread = addHandle(o, owner);
+    }
+    reply(c, r);
+}
+
+void Server::onOpenProcess(Connection* c, OpenProcess& req)
+{
+    OpenProcess::Reply r;
+    Process* p = findProcess(req.pid);
+    if (!p || p->state == ProcessState::Exited) {
+        r.error = kErrInvalidParameter;
+    } else {
+        auto o = std::make_shared<KernelObject>();
+        o->kind = ObjectKind::Process;
+        o->pid = p->pid;
+        r.handle = addHandle(o, c->thread ? c->thread->process->pid : 0);
+    }
+    reply(c, r);
+}
+
+static constexpr u32 kCurrentProcess = 0xFFFFFFFF;   // GetCurrentProcess()
+
+void Server::onProcessInfo(Connection* c, ProcessInfo& req)
+{
+    ProcessInfo::Reply r;
+    u32 pid = req.pid;
+    if (req.handle == kCurrentProcess && c->thread) pid = c->thread->process->pid;
+    else if (req.handle) {
+        KernelObject* o = object(req.handle, ObjectKind::Process);
+        if (!o) { r.error = kErrInvalidHandle; reply(c, r); return; }
+        pid = o->pid;
+    }
+    Process* p = findProcess(pid);
+    if (!p) {
+        r.error = kErrInvalidParameter;
+    } else {
+        r.pid = p->pid;
+        r.image = p->image;
+        r.running = p->state != ProcessState::Exited;
+        r.exitCode = p->exitCode;
+    }
+    reply(c, r);
+}
+
+void Server::onTerminateProcess(Connection* c, TerminateProcess& req)
+{
+    Status r;
+    u32 pid = 0;
+    if (req.handle == kCurrentProcess && c->thread) pid = c->thread->process->pid;
+    else if (KernelObject* o = object(req.handle, ObjectKind::Process)) pid = o->pid;
+    Process* p = findProcess(pid);
+    if (!p) r.error = kErrInvalidHandle;
+    else if (p->state == ProcessState::Exited) r.error = kErrAccessDenied;
+    else endProcess(p, req.exitCode);
+    reply(c, r);
+}
+
+void Server::onExitProcess(Connection* c, ExitProcess& req)
+{
+    if (c->thread) {
+        Process* p = c->thread->process;
+        p->exitCode = req.exitCode;
+        p->exitCodeSet = true;
+    }
+    reply(c, Empty{});
+}
+
+}  // namespace gwes

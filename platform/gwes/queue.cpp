@@ -1,0 +1,353 @@
+// Message queues: posted and sent messages, GetMessage and the blocking waits of every thread.
+//
+// A thread's queue is served in the Win32 order: sent messages first, then posted messages and
+// input, then WM_QUIT, then WM_PAINT, then WM_TIMER.
+#include "server.h"
+
+namespace gwes {
+
+static constexpr int64_t kHungAfterMs = 5000;   // SMTO_ABORTIFHUNG: not reading messages this long
+
+void Server::post(Thread* t, const MessageRecord& m)
+{
+    if (m.message == kWmMouseMove && !t->posted.empty()) {
+        MessageRecord& last = t->posted.back();
+        if (last.message == kWmMouseMove && last.hwnd == m.hwnd) {   // coalesce stylus moves
+            last = m;
+            return;
+        }
+    }
+    t->posted.push_back(m);
+}
+
+// A message the server sends without waiting for the result (activation, sizing, destruction).
+void Server::notify(Window* w, u32 message, u64 wParam, u64 lParam)
+{
+    if (!w || !w->thread) return;
+    auto m = std::make_shared<SentMessage>();
+    m->id = 0;
+    m->target = w->thread;
+    m->record.hwnd = w->hwnd;
+    m->record.message = message;
+    m->record.wParam = wParam;
+    m->record.lParam = lParam;
+    w->thread->incoming.push_back(std::move(m));
+}
+
+static bool InFilter(const proto::GetMessage& g, u32 hwnd, u32 message)
+{
+    if (g.hwnd && g.hwnd != hwnd) return false;
+    if (g.filterMin == 0 && g.filterMax == 0) return true;
+    return message >= g.filterMin && message <= g.filterMax;
+}
+
+void Server::completeWait(Thread* t, const Event& e)
+{
+    if (t->connection) reply(t->connection, e);
+    t->wait = ThreadWait{};
+}
+
+// Takes the next sent message for t, keeping it as "being handled" until it is answered.
+static Event IncomingEvent(Thread* t)
+{
+    auto m = t->incoming.front();
+    t->incoming.pop_front();
+    Event e;
+    e.kind = EventKind::Incoming;
+    e.sent = m->record;
+    e.sent.id = m->id;
+    if (m->id) t->handling.push_back(std::move(m));
+    return e;
+}
+
+bool Server::tryComplete(Thread* t)
+{
+    if (!t->connection || !t->connection->blocked || t->wait.kind == WaitKind::None) return false;
+    ThreadWait& w = t->wait;
+    Event e;
+    switch (w.kind) {
+    case WaitKind::None:
+        return false;
+
+    case WaitKind::GetMessage: {
+        const proto::GetMessage& g = w.get;
+        t->lastRead = now;
+        bool remove = g.flags & kPeekRemove;
+        if (!t->incoming.empty()) { completeWait(t, IncomingEvent(t)); return true; }
+        if (g.flags & kPeekSentOnly) {
+            e.kind = EventKind::Timeout;
+            completeWait(t, e);
+            return true;
+        }
+        for (auto it = t->posted.begin(); it != t->posted.end(); ++it) {
+            if (!InFilter(g, it->hwnd, it->message)) continue;
+            e.kind = EventKind::Message;
+            e.msg = *it;
+            if (remove) t->posted.erase(it);
+            completeWait(t, e);
+            return true;
+        }
+        if (t->quitPending) {
+            e.kind = EventKind::Message;
+            e.msg.message = kWmQuit;
+            e.msg.wParam = u64(i64(t->quitCode));
+            e.msg.time = u32(now);
+            if (remove) t->quitPending = false;
+            completeWait(t, e);
+            return true;
+        }
+        for (auto& [h, win] : windows) {
+            if (win->thread != t || !win->needsPaint || win->destroying) continue;
+            if (!InFilter(g, win->hwnd, kWmPaint)) continue;
+            e.kind = EventKind::Message;
+            e.msg.hwnd = win->hwnd;
+            e.msg.message = kWmPaint;
+            e.msg.time = u32(now);
+            completeWait(t, e);
+            return true;
+        }
+        Timer* best = nullptr;
+        for (Timer& tm : timers)
+            if (tm.thread == t && tm.pending && InFilter(g, tm.hwnd, kWmTimer) &&
+                (!best || tm.seq < best->seq))
+                best = &tm;
+        if (best) {
+            e.kind = EventKind::Message;
+            e.msg.hwnd = best->hwnd;
+            e.msg.message = kWmTimer;
+            e.msg.wParam = best->id;
+            e.msg.lParam = best->proc;
+            e.msg.time = u32(now);
+            if (remove) best->pending = false;
+            completeWait(t, e);
+            return true;
+        }
+        if (!(g.flags & kPeekWait)) {
+            e.kind = EventKind::Timeout;   // PeekMessage found nothing
+            completeWait(t, e);
+            return true;
+        }
+        return false;
+    }
+
+    case WaitKind::Send: {
+        if (t->outgoing.empty()) {
+            e.kind = EventKind::Failed;
+            e.value = kErrInvalidParameter;
+            completeWait(t, e);
+            return true;
+        }
+        auto& m = t->outgoing.back();
+        if (m->done || m->failed) {
+            e.kind = m->done ? EventKind::Done : EventKind::Failed;
+            e.value = m->done ? m->result : kErrInvalidWindowHandle;
+            e.data = std::move(m->data);
+            t->outgoing.pop_back();
+            completeWait(t, e);
+            return true;
+        }
+        if (!t->incoming.empty()) { completeWait(t, IncomingEvent(t)); return true; }
+        if (m->deadline >= 0 && now >= m->deadline) {
+            m->sender = nullptr;   // a late answer goes nowhere
+            if (m->target) std::erase(m->target->incoming, m);
+            t->outgoing.pop_back();
+            e.kind = EventKind::Timeout;
+            completeWait(t, e);
+            return true;
+        }
+        return false;
+    }
+
+    case WaitKind::Sleep:
+        if (w.deadline >= 0 && now >= w.deadline) { completeWait(t, e); return true; }
+        return false;
+
+    case WaitKind::Objects: {
+        std::vector<KernelObject*> objs;
+        for (u32 h : w.handles) {
+            auto it = handles.find(h);
+            objs.push_back(it == handles.end() ? nullptr : it->second.object.get());
+        }
+        int ready = -1;
+        if (w.waitAll) {
+            bool all = true;
+            for (auto* o : objs) all = all && o && objectSignalled(o, t);
+            if (all) ready = 0;
+        } else {
+            for (size_t i = 0; i < objs.size() && ready < 0; ++i)
+                if (objs[i] && objectSignalled(objs[i], t)) ready = int(i);
+        }
+        if (ready >= 0) {
+            bool abandoned = false;
+            size_t from = w.waitAll ? 0 : size_t(ready);
+            size_t to = w.waitAll ? objs.size() : size_t(ready) + 1;
+            for (size_t i = from; i < to; ++i) {
+                abandoned |= objs[i]->kind == ObjectKind::Mutex && objs[i]->abandoned;
+                if (objs[i]->kind == ObjectKind::Mutex) objs[i]->abandoned = false;
+                acquire(objs[i], t);
+            }
+            e.value = u64(ready) + (abandoned ? 0x80 : 0);   // WAIT_OBJECT_0 / WAIT_ABANDONED_0
+            completeWait(t, e);
+            return true;
+        }
+        if (w.deadline >= 0 && now >= w.deadline) {
+            e.kind = EventKind::Timeout;
+            completeWait(t, e);
+            return true;
+        }
+        return false;
+    }
+    }
+    return false;
+}
+
+void Server::checkWaits()
+{
+    bool progress = true;
+    while (progress) {
+        progress = false;
+        for (auto& [tid, t] : threads)
+            if (tryComplete(t)) progress = true;
+    }
+}
+
+// t is gone: whoever waits on a message t took or had queued gets a failure.
+void Server::failSendsTo(Thread* t)
+{
+    for (auto& m : t->incoming) { m->failed = true; m->target = nullptr; }
+    for (auto& m : t->handling) { m->failed = true; m->target = nullptr; }
+    t->incoming.clear();
+    t->handling.clear();
+}
+
+void Server::failSendsFrom(Thread* t)
+{
+    for (auto& m : t->outgoing) m->sender = nullptr;
+    t->outgoing.clear();
+}
+
+// A destroyed window's queued messages and timers go with it.
+void Server::purgeWindow(u32 hwnd)
+{
+    for (auto& [tid, t] : threads)
+        std::erase_if(t->posted, [hwnd](const MessageRecord& m) { return m.hwnd == hwnd; });
+    std::erase_if(timers, [hwnd](const Timer& tm) { return tm.hwnd == hwnd; });
+    if (capture == hwnd) capture = 0;
+    if (stylusTarget == hwnd) stylusTarget = 0;
+}
+
+// ---- requests ---------------------------------------------------------------------------------
+
+static constexpr u32 kBroadcast = 0xFFFF;   // HWND_BROADCAST
+
+void Server::onPost(Connection* c, Post& req)
+{
+    Status r;
+    MessageRecord m{req.hwnd, req.message, req.wParam, req.lParam, u32(now), 0, 0};
+    if (req.hwnd == kBroadcast) {
+        for (Window* w : topLevel) {
+            MessageRecord each = m;
+            each.hwnd = w->hwnd;
+            post(w->thread, each);
+        }
+    } else if (req.hwnd) {
+        Window* w = window(req.hwnd);
+        if (!w || w->destroying) r.error = kErrInvalidWindowHandle;
+        else post(w->thread, m);
+    } else {
+        auto it = threads.find(req.tid);
+        Thread* t = req.tid == 0 ? c->thread : it == threads.end() ? nullptr : it->second;
+        if (!t) r.error = kErrInvalidParameter;
+        else post(t, m);
+    }
+    reply(c, r);
+}
+
+void Server::onSend(Connection* c, Send& req)
+{
+    Event e;
+    Thread* t = caller(c);
+    Window* w = window(req.hwnd);
+    if (!w || w->destroying) {
+        e.kind = EventKind::Failed;
+        e.value = kErrInvalidWindowHandle;
+        reply(c, e);
+        return;
+    }
+    Thread* target = w->thread;
+    auto m = std::make_shared<SentMessage>();
+    m->target = target;
+    m->record = SentRecord{0, req.hwnd, req.message, req.wParam, req.lParam,
+                           t ? t->process->pid : 0, std::move(req.data)};
+    m->flags = req.flags;
+    if ((req.flags & kSendNotify) || !t) {   // control clients only notify
+        target->incoming.push_back(std::move(m));
+        reply(c, e);
+        return;
+    }
+    bool hung = target->wait.kind != WaitKind::GetMessage && target->wait.kind != WaitKind::Send &&
+                now - target->lastRead > kHungAfterMs;
+    if ((req.flags & kSendAbortIfHung) && hung) {
+        e.kind = EventKind::Timeout;
+        reply(c, e);
+        return;
+    }
+    m->id = nextSentId++;
+    m->record.id = m->id;
+    m->sender = t;
+    target->incoming.push_back(m);
+    t->outgoing.push_back(m);
+    m->deadline = req.timeout == kInfinite ? -1 : now + req.timeout;
+    t->wait.kind = WaitKind::Send;
+    t->wait.deadline = m->deadline;
+    block(c, u16(Op::Send));
+}
+
+void Server::onReplySent(Connection* c, ReplySent& req)
+{
+    Thread* t = caller(c);
+    if (!t) { dropConnection(c); return; }
+    if (req.id) {
+        for (auto it = t->handling.begin(); it != t->handling.end(); ++it) {
+            if ((*it)->id != req.id) continue;
+            auto m = *it;
+            t->handling.erase(it);
+            if (m->sender && !m->done) {
+                m->done = true;
+                m->result = req.result;
+                m->data = std::move(req.data);
+            }
+            break;
+        }
+    }
+    if (req.resume && !t->outgoing.empty()) {
+        t->wait.kind = WaitKind::Send;
+        t->wait.deadline = t->outgoing.back()->deadline;
+        block(c, u16(Op::ReplySent));
+        tryComplete(t);
+        return;
+    }
+    reply(c, Event{});
+}
+
+void Server::onGetMessage(Connection* c, GetMessage& req)
+{
+    Thread* t = caller(c);
+    if (!t) { dropConnection(c); return; }
+    t->wait.kind = WaitKind::GetMessage;
+    t->wait.get = req;
+    t->lastRead = now;
+    block(c, u16(Op::GetMessage));
+    tryComplete(t);
+}
+
+void Server::onPostQuit(Connection* c, PostQuit& req)
+{
+    if (Thread* t = caller(c)) {
+        t->quitPending = true;
+        t->quitCode = req.exitCode;
+    }
+    reply(c, Empty{});
+}
+
+}  // namespace gwes

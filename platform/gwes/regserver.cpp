@@ -1,0 +1,171 @@
+// Registry requests: handles onto the registry store, and its persistence.
+#include "server.h"
+#include "registry.h"
+
+namespace gwes {
+
+static constexpr u32 kPredefinedBase = 0x80000000;   // HKEY_CLASSES_ROOT .. HKEY_USERS
+
+bool Server::loadRegistry(std::string& error)
+{
+    LoadResult r = registry->Load(registryPath);
+    if (!r.ok) error = r.error;
+    return r.ok;
+}
+
+// Saves after changes, at most every 50 ms of wall time, and always when forced (shutdown, reset).
+void Server::saveRegistry(bool force)
+{
+    if (!registry || !registry->Dirty()) return;
+    int64_t wall = wallMs();
+    if (!force && wall - lastRegistrySave < 50) return;
+    SaveResult r = registry->SaveAtomic(registryPath);
+    lastRegistrySave = wall;
+    if (!r.ok) log("cannot save the registry: %s", r.error.c_str());
+}
+
+// The store's key id behind a handle or a predefined root; 0 if there is none.
+static KeyId KeyOf(Server* s, u32 handle)
+{
+    if (handle >= kPredefinedBase && handle < kPredefinedBase + kRootCount)
+        return Registry::RootId(static_cast<Root>(handle - kPredefinedBase));
+    KernelObject* o = s->object(handle, ObjectKind::RegKey);
+    return o ? KeyId(o->key) : 0;
+}
+
+static std::u16string_view ValueName(const Text& name) { return name; }
+
+void Server::onRegOpen(Connection* c, RegOpen& req)
+{
+    RegOpen::Reply r;
+    KeyId parent = KeyOf(this, req.key);
+    if (!parent) { r.error = kErrInvalidHandle; reply(c, r); return; }
+    RegStatus why = RegStatus::Ok;
+    bool created = false;
+    KeyId id = req.create ? registry->Create(parent, req.subKey, &created, &why)
+                          : registry->Open(parent, req.subKey, &why);
+    if (!id) {
+        r.error = u32(why == RegStatus::Ok ? RegStatus::NotFound : why);
+    } else {
+        auto o = std::make_shared<KernelObject>();
+        o->kind = ObjectKind::RegKey;
+        o->key = id;
+        r.key = addHandle(o, c->thread ? c->thread->process->pid : 0);
+        r.created = created;
+    }
+    reply(c, r);
+}
+
+void Server::onRegClose(Connection* c, RegClose& req)
+{
+    Status r;
+    if (req.key >= kPredefinedBase && req.key < kPredefinedBase + kRootCount) {
+        reply(c, r);   // closing a predefined key is harmless
+        return;
+    }
+    if (!object(req.key, ObjectKind::RegKey)) r.error = kErrInvalidHandle;
+    else closeHandle(req.key, 0);
+    reply(c, r);
+}
+
+// An id that is gone reports ERROR_KEY_DELETED; a handle that never was one ERROR_INVALID_HANDLE.
+static u32 KeyError(Server* s, u32 handle, KeyId& id)
+{
+    id = KeyOf(s, handle);
+    if (!id) return kErrInvalidHandle;
+    if (!s->registry->Alive(id)) return kErrKeyDeleted;
+    return 0;
+}
+
+void Server::onRegQueryValue(Connection* c, RegQueryValue& req)
+{
+    RegQueryValue::Reply r;
+    KeyId id;
+    if ((r.error = KeyError(this, req.key, id))) { reply(c, r); return; }
+    ValueView v;
+    RegStatus st = registry->QueryValue(id, ValueName(req.name), &v);
+    if (st != RegStatus::Ok) {
+        r.error = u32(st);
+    } else {
+        r.type = v.type;
+        r.size = u32(v.data.size());
+        if (v.data.size() > req.maxData) r.error = kErrMoreData;
+        else r.data.assign(v.data.begin(), v.data.end());
+    }
+    reply(c, r);
+}
+
+void Server::onRegSetValue(Connection* c, RegSetValue& req)
+{
+    Status r;
+    KeyId id;
+    if (!(r.error = KeyError(this, req.key, id)))
+        r.error = u32(registry->SetValue(id, ValueName(req.name), req.type, req.data));
+    reply(c, r);
+}
+
+void Server::onRegDeleteValue(Connection* c, RegDeleteValue& req)
+{
+    Status r;
+    KeyId id;
+    if (!(r.error = KeyError(this, req.key, id)))
+        r.error = u32(registry->DeleteValue(id, ValueName(req.name)));
+    reply(c, r);
+}
+
+void Server::onRegDeleteKey(Connection* c, RegDeleteKey& req)
+{
+    Status r;
+    KeyId id;
+    if (!(r.error = KeyError(this, req.key, id))) {
+        if (req.subKey.empty()) r.error = kErrInvalidParameter;   // a key is deleted by name
+        else r.error = u32(registry->DeleteKey(id, req.subKey));
+    }
+    reply(c, r);
+}
+
+void Server::onRegEnumKey(Connection* c, RegEnumKey& req)
+{
+    RegEnumKey::Reply r;
+    KeyId id;
+    if (!(r.error = KeyError(this, req.key, id))) {
+        std::u16string_view name;
+        r.error = u32(registry->EnumKey(id, req.index, &name));
+        if (!r.error) r.name = Text(name);
+    }
+    reply(c, r);
+}
+
+void Server::onRegEnumValue(Connection* c, RegEnumValue& req)
+{
+    RegEnumValue::Reply r;
+    KeyId id;
+    if (!(r.error = KeyError(this, req.key, id))) {
+        ValueView v;
+        r.error = u32(registry->EnumValue(id, req.index, &v));
+        if (!r.error) {
+            r.name = Text(v.name);
+            r.type = v.type;
+            r.data.assign(v.data.begin(), v.data.end());
+        }
+    }
+    reply(c, r);
+}
+
+void Server::onRegQueryInfo(Connection* c, RegQueryInfo& req)
+{
+    RegQueryInfo::Reply r;
+    KeyId id;
+    if (!(r.error = KeyError(this, req.key, id))) {
+        KeyInfo info;
+        r.error = u32(registry->QueryInfo(id, &info));
+        r.subKeys = info.subkeys;
+        r.maxSubKeyLen = info.maxSubkeyNameLength;
+        r.values = info.values;
+        r.maxValueNameLen = info.maxValueNameLength;
+        r.maxValueLen = info.maxValueSize;
+    }
+    reply(c, r);
+}
+
+}  // namespace gwes

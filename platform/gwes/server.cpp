@@ -1,0 +1,163 @@
+// The event loop: the listening socket, client connections, child process exits and the clock.
+#include "server.h"
+#include "registry.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace gwes {
+
+Server* g_server = nullptr;
+
+// Tags that tell epoll events apart: connections are found by pointer, these are small numbers.
+static constexpr uint64_t kTagListen = 1;
+static constexpr uint64_t kTagPidBase = 1ull << 63;   // + pid; user pointers never set bit 63
+
+int64_t Server::wallMs() const
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void Server::updateClock()
+{
+    if (!virtualTime) now = wallMs() - monoBase;
+}
+
+void Server::log(const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    fprintf(stderr, "gwes[%lld]: ", static_cast<long long>(now));
+    vfprintf(stderr, fmt, ap);
+    fputc('\n', stderr);
+    va_end(ap);
+}
+
+bool Server::start(std::string& error)
+{
+    fsRoot = deviceDir + "/fs";
+    socketPath = deviceDir + "/run/ppc.sock";
+    registryPath = deviceDir + "/registry.reg";
+    framebufferPath = deviceDir + "/run/framebuffer";
+    mkdir((deviceDir + "/run").c_str(), 0700);
+
+    if (!LoadProfile(deviceDir + "/device.conf", profile, error)) return false;
+    monoBase = wallMs();
+    utcBase = int64_t(time(nullptr)) * 1000;
+    struct tm local;
+    time_t t = time(nullptr);
+    localtime_r(&t, &local);
+    zoneMinutes = int(local.tm_gmtoff / 60);
+
+    registry = std::make_unique<Registry>();
+    std::string regError;
+    if (!loadRegistry(regError)) log("%s", regError.c_str());
+
+    signal(SIGPIPE, SIG_IGN);
+    epollFd = epoll_create1(EPOLL_CLOEXEC);
+    listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof(addr.sun_path)) {
+        error = "device directory path too long for a socket: " + socketPath;
+        return false;
+    }
+    strcpy(addr.sun_path, socketPath.c_str());
+    unlink(socketPath.c_str());
+    mode_t old = umask(0077);   // the socket is the device's only door: owner only
+    int rc = bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    umask(old);
+    if (rc != 0 || listen(listenFd, 64) != 0) {
+        error = "cannot listen on " + socketPath + ": " + strerror(errno);
+        return false;
+    }
+    chmod(socketPath.c_str(), 0600);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = kTagListen;
+    epoll_ctl(epollFd, EPOLL_CTL_ADD, listenFd, &ev);
+    return true;
+}
+
+void Server::run()
+{
+    bootShell();
+    epoll_event events[64];
+    while (!shuttingDown) {
+        updateClock();
+        fireTimers();
+        checkWaits();
+        stepClock();
+        if (resetPending) {
+            resetPending = false;
+            softReset();
+            continue;
+        }
+        for (size_t i = 0; i < connections.size(); ++i) {
+            Connection* c = connections[i].get();
+            if (c->fd >= 0 && !c->blocked && c->in.size() >= kHeaderSize) processInput(c);
+        }
+        for (auto& c : connections) flush(c.get());
+        std::erase_if(connections, [](const std::unique_ptr<Connection>& c) {
+            return c->fd < 0;
+        });
+        saveRegistry(false);
+
+        int timeout = -1;
+        if (!virtualTime) {
+            int64_t d = nextDeadline();
+            if (d >= 0) timeout = int(std::max<int64_t>(0, std::min<int64_t>(d - now, 1000)));
+        }
+        for (auto& c : connections) {
+            if (c->advanceTarget >= 0 && !virtualTime) {
+                int left = int(std::max<int64_t>(0, c->advanceTarget - now));
+                timeout = timeout < 0 ? left : std::min(timeout, left);
+            }
+            if (c->wallDeadline >= 0) {
+                int64_t left = std::max<int64_t>(0, c->wallDeadline - wallMs());
+                timeout = timeout < 0 ? int(left) : std::min(timeout, int(left));
+            }
+        }
+        if (registryDirty) timeout = timeout < 0 ? 50 : std::min(timeout, 50);
+
+        int n = epoll_wait(epollFd, events, 64, timeout);
+        if (n < 0 && errno != EINTR) break;
+        updateClock();
+        for (int i = 0; i < n; ++i) {
+            uint64_t tag = events[i].data.u64;
+            if (tag == kTagListen) {
+                acceptClient();
+            } else if (tag & kTagPidBase) {
+                Process* p = findProcess(u32(tag - kTagPidBase));
+                if (p) onProcessExit(p, -1);
+            } else {
+                auto* c = reinterpret_cast<Connection*>(tag);
+                bool known = false;
+                for (auto& k : connections) known |= k.get() == c;
+                if (!known) continue;
+                if (events[i].events & EPOLLOUT) onWritable(c);
+                if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) onReadable(c);
+            }
+        }
+    }
+    // Shut down: every device process ends, the registry is saved.
+    for (auto& [pid, p] : processes)
+        if (p->state != ProcessState::Exited) kill(int(pid), SIGKILL);
+    saveRegistry(true);
+    for (auto& c : connections) flush(c.get());
+    unlink(socketPath.c_str());
+}
+
+}  // namespace gwes

@@ -1,0 +1,383 @@
+// The device server: one event loop that owns every shared object of the device. The objects and
+// their operations are declared here and implemented one module per kind of object.
+#pragma once
+
+#include "protocol.h"
+#include "registry.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace gwes {
+
+using namespace proto;
+
+struct Connection;
+struct Process;
+struct Thread;
+struct Window;
+struct SentMessage;
+
+// Win32 error codes the server reports.
+constexpr u32 kErrFileNotFound = 2, kErrPathNotFound = 3, kErrAccessDenied = 5,
+              kErrInvalidHandle = 6, kErrNotEnoughMemory = 8, kErrInvalidParameter = 87,
+              kErrBadExeFormat = 193, kErrMoreData = 234, kErrNoMoreItems = 259,
+              kErrAlreadyExists = 183, kErrNotOwner = 288, kErrKeyDeleted = 1018,
+              kErrBadKey = 1010, kErrInvalidWindowHandle = 1400, kErrTimeout = 1460,
+              kErrClipboardNotOpen = 1418, kErrNotSupported = 50, kErrBusy = 170;
+
+// ---- device profile ---------------------------------------------------------------------------
+
+struct Profile {
+    std::string name = "wm6";
+    int width = 240, height = 320, dpi = 96, bitsPerPixel = 32;
+    int osMajor = 5, osMinor = 2, osBuild = 19202;
+    int scale() const { return dpi == 192 ? 2 : 1; }
+};
+bool LoadProfile(const std::string& path, Profile& profile, std::string& error);
+bool SaveProfile(const std::string& path, const Profile& profile);
+bool ProfileByName(const std::string& name, Profile& profile);
+
+// ---- blocking waits ---------------------------------------------------------------------------
+
+enum class WaitKind { None, GetMessage, Send, Sleep, Objects };
+
+struct ThreadWait {
+    WaitKind kind = WaitKind::None;
+    proto::GetMessage get;          // GetMessage
+    std::vector<u32> handles;       // Objects
+    bool waitAll = false;
+    int64_t deadline = -1;          // device ms; -1 none
+};
+
+// ---- processes and threads --------------------------------------------------------------------
+
+struct Thread {
+    u32 tid = 0;
+    Process* process = nullptr;
+    Connection* connection = nullptr;
+    ThreadWait wait;
+    std::deque<MessageRecord> posted;                       // posted messages and input
+    std::deque<std::shared_ptr<SentMessage>> incoming;      // sent to this thread, not yet taken
+    std::vector<std::shared_ptr<SentMessage>> handling;     // taken, not yet answered
+    std::vector<std::shared_ptr<SentMessage>> outgoing;     // sends this thread waits on
+    bool quitPending = false;
+    i32 quitCode = 0;
+    int64_t lastRead = 0;           // device time the thread last asked for messages
+    u32 focus = 0;                  // the thread's focus window
+    u32 active = 0;                 // the thread's active window
+};
+
+enum class ProcessState { Starting, Running, Exited };
+
+struct Process {
+    u32 pid = 0;
+    u64 token = 0;
+    Text image;                     // CE path of the executable
+    Text commandLine;
+    std::string hostImage;
+    ProcessState state = ProcessState::Starting;
+    bool exitCodeSet = false;
+    u32 exitCode = 259;             // STILL_ACTIVE while running
+    int pidfd = -1;
+    std::vector<std::unique_ptr<Thread>> threads;
+    int64_t startedWall = 0;
+};
+
+// ---- kernel objects ---------------------------------------------------------------------------
+
+enum class ObjectKind { Process, Mutex, Event, RegKey };
+
+struct KernelObject {
+    ObjectKind kind;
+    Text name;
+    // Mutex
+    Thread* owner = nullptr;
+    u32 ownerTid = 0;
+    u32 recursion = 0;
+    bool abandoned = false;
+    // Event
+    bool manualReset = false;
+    bool signalled = false;
+    // Process
+    u32 pid = 0;
+    // RegKey
+    u64 key = 0;
+    int refs = 0;
+};
+
+struct HandleEntry {
+    std::shared_ptr<KernelObject> object;
+    u32 ownerPid = 0;               // 0: a control client's handle
+};
+
+// ---- windows ----------------------------------------------------------------------------------
+
+struct RectI {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool empty() const { return right <= left || bottom <= top; }
+    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+struct Window {
+    u32 hwnd = 0;
+    Window* parent = nullptr;       // null for a top-level window
+    u32 owner = 0;                  // owner of a top-level window (dialogs)
+    std::vector<Window*> children;  // z-order, topmost first
+    Thread* thread = nullptr;
+    Text className, text;
+    u32 style = 0, exStyle = 0, classStyle = 0;
+    i32 id = 0;
+    u64 userData = 0;
+    RectI rect;                     // in the parent's client coordinates (screen for top-level)
+    bool destroying = false;
+    // painting
+    bool needsPaint = false;
+    bool needsErase = false;
+    std::vector<RectI> update;      // client coordinates
+};
+
+// ---- messages ---------------------------------------------------------------------------------
+
+struct SentMessage {
+    u64 id = 0;
+    Thread* sender = nullptr;       // null for notifications and control clients
+    Thread* target = nullptr;
+    SentRecord record;
+    u32 flags = 0;
+    int64_t deadline = -1;
+    bool done = false;
+    bool failed = false;
+    u64 result = 0;
+    Bytes data;
+};
+
+struct Timer {
+    Thread* thread = nullptr;
+    u32 hwnd = 0;
+    u64 id = 0;
+    u64 proc = 0;
+    u32 period = 0;
+    int64_t due = 0;
+    bool pending = false;
+    u64 seq = 0;
+};
+
+// ---- connections ------------------------------------------------------------------------------
+
+struct Connection {
+    int fd = -1;
+    std::vector<uint8_t> in;
+    std::vector<uint8_t> out;
+    size_t outSent = 0;
+    Thread* thread = nullptr;       // a device thread's connection
+    bool control = false;           // a control client's connection
+    bool greeted = false;
+    bool blocked = false;           // a blocking request is pending; read no further requests
+    bool closing = false;
+    u16 pendingOp = 0;
+    // control waits
+    int64_t advanceTarget = -1;
+    int64_t wallDeadline = -1;
+    bool settling = false;
+};
+
+// ---- the server -------------------------------------------------------------------------------
+
+struct Server {
+    std::string deviceDir, fsRoot, socketPath, registryPath, framebufferPath;
+    Profile profile;
+    bool virtualTime = false;
+    bool shuttingDown = false;
+    int epollFd = -1, listenFd = -1;
+
+    // clock
+    int64_t now = 0;                // device ms since boot
+    int64_t monoBase = 0;           // real time: wall ms at boot
+    int64_t utcBase = 0;            // wall clock ms at tick 0
+    int zoneMinutes = 0;
+    bool clock24 = false;
+
+    std::map<u32, std::unique_ptr<Process>> processes;
+    std::unordered_map<u32, Thread*> threads;
+    std::vector<std::unique_ptr<Connection>> connections;
+
+    std::unordered_map<u32, HandleEntry> handles;
+    u32 nextHandle = 0x100;
+    std::map<std::u16string, std::weak_ptr<KernelObject>> namedObjects;   // folded names
+
+    std::unordered_map<u32, std::unique_ptr<Window>> windows;
+    std::vector<Window*> topLevel;  // z-order, front first
+    u32 nextWindow = 0x10010;
+    u32 desktop = 0, foreground = 0, capture = 0;
+
+    std::vector<Timer> timers;
+    u64 nextTimerSeq = 1;
+    u64 nextSentId = 1;
+
+    // input
+    uint8_t keyDown[256] = {};
+    uint8_t keyToggled[256] = {};
+    uint8_t keyPressed[256] = {};
+    bool stylusDown = false;
+    u32 stylusTarget = 0;
+
+    // device state
+    PowerRecord power;
+    bool screenOn = true;
+    std::vector<u32> sysColors;
+    u32 clipboardOwner = 0, clipboardOpenTid = 0;
+    std::map<u32, Bytes> clipboard;
+    std::unique_ptr<Registry> registry;
+    bool registryDirty = false;
+    int64_t lastRegistrySave = 0;
+    bool resetPending = false;
+
+    // ---- loop (server.cpp)
+    bool start(std::string& error);
+    void run();
+    void log(const char* fmt, ...);
+    int64_t wallMs() const;
+    void updateClock();
+
+    // ---- connections (connection.cpp)
+    void acceptClient();
+    void onReadable(Connection* c);
+    void processInput(Connection* c);
+    void onWritable(Connection* c);
+    void dropConnection(Connection* c);
+    void handlePacket(Connection* c, u16 op, const uint8_t* body, size_t size);
+    template <class R> void reply(Connection* c, const R& record);
+    void replyRaw(Connection* c, u16 op, const std::vector<uint8_t>& body);
+    void flush(Connection* c);
+
+    // ---- processes (process.cpp)
+    Process* findProcess(u32 pid);
+    Process* spawn(const Text& image, const Text& commandLine, u32& error);
+    void onProcessExit(Process* p, int status);
+    void endProcess(Process* p, u32 exitCode);
+    void cleanupProcess(Process* p);
+    Thread* attachThread(Connection* c, const Hello& hello, u32& error);
+    void detachThread(Thread* t);
+    bool resolveImage(const Text& image, std::string& hostPath, Text& cePath, u32& error);
+    void bootShell();
+    void softReset();
+
+    // ---- kernel objects (object.cpp)
+    u32 addHandle(std::shared_ptr<KernelObject> object, u32 ownerPid);
+    KernelObject* object(u32 handle, ObjectKind kind);
+    bool closeHandle(u32 handle, u32 callerPid);
+    bool objectSignalled(KernelObject* o, Thread* t) const;
+    void acquire(KernelObject* o, Thread* t);
+    void releaseMutexesOf(Thread* t);
+
+    // ---- windows (window.cpp)
+    Window* window(u32 hwnd);
+    Window* topLevelOf(Window* w);
+    RectI screenRect(const Window* w) const;
+    RectI clientRect(const Window* w) const;   // screen coordinates
+    bool isVisible(const Window* w) const;     // visible with all ancestors
+    bool isEnabled(const Window* w) const { return !(w->style & 0x08000000u); }
+    WindowRecord describe(const Window* w) const;
+    std::vector<Window*>& siblings(Window* w);
+    void bringToFront(Window* w);
+    void sendToBack(Window* w);
+    Window* hitTest(int x, int y);
+    Window* hitTestIn(Window* w, int x, int y);
+    void destroySubtree(Window* w, std::vector<u32>& order);
+    void freeWindow(Window* w);
+    void setForeground(Window* w, bool click);
+    void activateNextAfter(Window* w);
+    void setFocusWindow(Thread* t, Window* w);
+
+    // ---- queues and messages (queue.cpp)
+    void post(Thread* t, const MessageRecord& m);
+    void notify(Window* w, u32 message, u64 wParam, u64 lParam);
+    bool tryComplete(Thread* t);   // answers t's pending wait if it can
+    bool deliverable(Thread* t);
+    void checkWaits();
+    void failSendsTo(Thread* t);
+    void failSendsFrom(Thread* t);
+    void purgeWindow(u32 hwnd);
+
+    // ---- timers and clock (timer.cpp)
+    void fireTimers();
+    int64_t nextDeadline() const;
+    bool quiescent() const;
+    void stepClock();
+
+    // ---- input (input.cpp)
+    void stylus(StylusAction action, int x, int y);
+    void key(u8 vk, u8 scan, u32 flags);
+    void typeText(const Text& text);
+    Thread* inputThread();
+
+    // ---- painting (paint.cpp)
+    void invalidate(Window* w, const RectI* clientRect, bool erase);
+    void exposeBehind(const RectI& screen, Window* except);
+
+    // ---- registry (regserver.cpp)
+    bool loadRegistry(std::string& error);
+    void saveRegistry(bool force);
+
+    // ---- request handlers, one per operation (handlers in the module of their object)
+#define GWES_HANDLER(Name) void on##Name(Connection* c, Name& req);
+    GWES_HANDLER(Hello) GWES_HANDLER(CreateProcess) GWES_HANDLER(OpenProcess)
+    GWES_HANDLER(ProcessInfo) GWES_HANDLER(TerminateProcess) GWES_HANDLER(ExitProcess)
+    GWES_HANDLER(CloseHandle) GWES_HANDLER(Wait) GWES_HANDLER(Sleep) GWES_HANDLER(CreateMutex)
+    GWES_HANDLER(ReleaseMutex) GWES_HANDLER(CreateEvent) GWES_HANDLER(SetEvent)
+    GWES_HANDLER(CreateWindow) GWES_HANDLER(DestroyWindow) GWES_HANDLER(FinishDestroy)
+    GWES_HANDLER(QueryWindow) GWES_HANDLER(SetWindowText) GWES_HANDLER(SetWindowLong)
+    GWES_HANDLER(ShowWindow) GWES_HANDLER(EnableWindow) GWES_HANDLER(SetWindowPos)
+    GWES_HANDLER(Relatives) GWES_HANDLER(FindWindow) GWES_HANDLER(WindowFromPoint)
+    GWES_HANDLER(SetFocus) GWES_HANDLER(SetCapture) GWES_HANDLER(SetForeground)
+    GWES_HANDLER(SetDesktop) GWES_HANDLER(InputState)
+    GWES_HANDLER(Post) GWES_HANDLER(Send) GWES_HANDLER(ReplySent) GWES_HANDLER(GetMessage)
+    GWES_HANDLER(PostQuit) GWES_HANDLER(SetTimer) GWES_HANDLER(KillTimer) GWES_HANDLER(GetTime)
+    GWES_HANDLER(KeyEvent) GWES_HANDLER(KeyState)
+    GWES_HANDLER(RegOpen) GWES_HANDLER(RegClose) GWES_HANDLER(RegQueryValue)
+    GWES_HANDLER(RegSetValue) GWES_HANDLER(RegDeleteValue) GWES_HANDLER(RegDeleteKey)
+    GWES_HANDLER(RegEnumKey) GWES_HANDLER(RegEnumValue) GWES_HANDLER(RegQueryInfo)
+    GWES_HANDLER(Clipboard) GWES_HANDLER(PowerStatus) GWES_HANDLER(SysColors)
+    GWES_HANDLER(SetSysColors) GWES_HANDLER(Locale) GWES_HANDLER(SoftReset)
+    GWES_HANDLER(Invalidate) GWES_HANDLER(BeginPaint)
+    GWES_HANDLER(Advance) GWES_HANDLER(Settle) GWES_HANDLER(Stylus) GWES_HANDLER(ListWindows)
+    GWES_HANDLER(ListProcesses) GWES_HANDLER(SetPower) GWES_HANDLER(SetTime)
+    GWES_HANDLER(SetLocale) GWES_HANDLER(Shutdown) GWES_HANDLER(Type)
+#undef GWES_HANDLER
+
+    // The thread a device request comes from (null for control clients).
+    static Thread* caller(Connection* c) { return c->thread; }
+    void block(Connection* c, u16 op) { c->blocked = true; c->pendingOp = op; }
+    void completeWait(Thread* t, const Event& e);
+};
+
+extern Server* g_server;
+
+template <class R> void Server::reply(Connection* c, const R& record)
+{
+    replyRaw(c, c->pendingOp, Encode(record));
+}
+
+// Message numbers the server itself generates.
+constexpr u32 kWmNull = 0x0000, kWmDestroy = 0x0002, kWmMove = 0x0003, kWmSize = 0x0005,
+              kWmActivate = 0x0006, kWmSetFocus = 0x0007, kWmKillFocus = 0x0008,
+              kWmEnable = 0x000A, kWmPaint = 0x000F, kWmClose = 0x0010, kWmQuit = 0x0012,
+              kWmShowWindow = 0x0018, kWmSysColorChange = 0x0015, kWmSettingChange = 0x001A,
+              kWmWindowPosChanged = 0x0047, kWmKeyDown = 0x0100, kWmKeyUp = 0x0101,
+              kWmChar = 0x0102, kWmCommand = 0x0111, kWmTimer = 0x0113,
+              kWmMouseMove = 0x0200, kWmLButtonDown = 0x0201, kWmLButtonUp = 0x0202,
+              kWmCaptureChanged = 0x0215;
+
+constexpr u32 kWsChild = 0x40000000, kWsVisible = 0x10000000, kWsDisabled = 0x08000000,
+              kWsPopup = 0x80000000, kWsBorder = 0x00800000, kWsDlgFrame = 0x00400000;
+constexpr u32 kWsExTopmost = 0x00000008, kWsExNoActivate = 0x08000000;
+
+}  // namespace gwes

@@ -1,0 +1,203 @@
+// The device clock, timers, quiescence and the control clients' Advance and Settle.
+//
+// In virtual time the clock moves only when a control client asks, and only from one deadline to
+// the next while every device thread is blocked in the server with nothing to deliver (quiescence),
+// so that a scenario runs the same way, in the same order, every time.
+#include "server.h"
+
+namespace gwes {
+
+static constexpr int64_t kQuiesceWallLimitMs = 20000;   // a device that never settles is an error
+
+void Server::fireTimers()
+{
+    for (Timer& tm : timers) {
+        if (tm.due > now) continue;
+        tm.pending = true;
+        tm.due += tm.period;
+        if (tm.due <= now) tm.due = now + tm.period;   // a late thread gets one WM_TIMER, not many
+    }
+}
+
+int64_t Server::nextDeadline() const
+{
+    int64_t best = -1;
+    auto consider = [&best](int64_t d) {
+        if (d >= 0 && (best < 0 || d < best)) best = d;
+    };
+    for (const Timer& tm : timers)
+        if (!tm.pending) consider(tm.due);
+    for (const auto& [tid, t] : threads) {
+        if (t->wait.kind == WaitKind::None) continue;
+        if (t->wait.kind == WaitKind::Send && !t->outgoing.empty())
+            consider(t->outgoing.back()->deadline);
+        else
+            consider(t->wait.deadline);
+    }
+    return best;
+}
+
+bool Server::quiescent() const
+{
+    for (const auto& [pid, p] : processes) {
+        if (p->state == ProcessState::Starting) return false;
+        if (p->state == ProcessState::Running && p->threads.empty()) return false;   // exiting
+    }
+    for (const auto& c : connections)
+        if (c->fd >= 0 && !c->greeted) return false;   // a thread being born
+    for (const auto& [tid, t] : threads) {
+        if (!t->connection || !t->connection->blocked) return false;
+        if (!t->connection->in.empty()) return false;
+        if (t->wait.kind == WaitKind::None) return false;
+    }
+    return true;
+}
+
+// Answers Settle and Advance requests whose conditions hold, stepping the virtual clock.
+void Server::stepClock()
+{
+    for (;;) {
+        bool calm = quiescent();
+        int64_t wall = wallMs();
+        int64_t target = -1;
+        for (auto& c : connections) {
+            if (c->fd < 0) continue;
+            if (c->settling && calm) {
+                c->settling = false;
+                c->wallDeadline = -1;
+                reply(c.get(), Settle::Reply{0, u32(now)});
+            } else if ((c->settling || c->advanceTarget >= 0) && c->wallDeadline >= 0 &&
+                       wall >= c->wallDeadline && (virtualTime || c->settling)) {
+                c->settling = false;
+                c->advanceTarget = -1;
+                c->wallDeadline = -1;
+                reply(c.get(), Advance::Reply{kErrBusy, u32(now)});
+                log("the device did not settle within %lld ms", (long long)kQuiesceWallLimitMs);
+            }
+            if (c->advanceTarget >= 0 && (target < 0 || c->advanceTarget < target))
+                target = c->advanceTarget;
+        }
+        if (target < 0) return;
+        if (!virtualTime) {
+            for (auto& c : connections)
+                if (c->advanceTarget >= 0 && now >= c->advanceTarget) {
+                    c->advanceTarget = -1;
+                    c->wallDeadline = -1;
+                    reply(c.get(), Advance::Reply{0, u32(now)});
+                }
+            return;
+        }
+        if (!calm) return;
+        for (auto& c : connections)
+            if (c->advanceTarget >= 0) c->wallDeadline = wall + kQuiesceWallLimitMs;
+        int64_t d = nextDeadline();
+        if (d >= 0 && d <= target) {
+            if (d > now) now = d;
+            fireTimers();
+            checkWaits();
+            continue;   // whatever woke must settle before the clock moves again
+        }
+        now = std::max(now, target);
+        for (auto& c : connections)
+            if (c->advanceTarget >= 0 && c->advanceTarget <= now) {
+                c->advanceTarget = -1;
+                c->wallDeadline = -1;
+                reply(c.get(), Advance::Reply{0, u32(now)});
+            }
+    }
+}
+
+// ---- requests ---------------------------------------------------------------------------------
+
+void Server::onSetTimer(Connection* c, SetTimer& req)
+{
+    SetTimer::Reply r;
+    Thread* t = caller(c);
+    Window* w = req.hwnd ? window(req.hwnd) : nullptr;
+    if (!t || (req.hwnd && (!w || w->destroying))) {
+        r.error = kErrInvalidWindowHandle;
+        reply(c, r);
+        return;
+    }
+    if (w && w->thread != t) { r.error = kErrAccessDenied; reply(c, r); return; }
+    u64 id = req.id;
+    if (!w && id == 0) {
+        // Thread timers get a fresh id.
+        id = 1;
+        for (bool taken = true; taken; ++id) {
+            taken = false;
+            for (const Timer& tm : timers) taken |= tm.hwnd == 0 && tm.thread == t && tm.id == id;
+            if (!taken) break;
+        }
+    }
+    u32 period = std::max<u32>(req.ms, 1);
+    for (Timer& tm : timers) {
+        if (tm.thread == t && tm.hwnd == req.hwnd && tm.id == id) {   // re-set restarts it
+            tm.period = period;
+            tm.due = now + period;
+            tm.proc = req.proc;
+            tm.pending = false;
+            r.id = id;
+            reply(c, r);
+            return;
+        }
+    }
+    Timer tm;
+    tm.thread = t;
+    tm.hwnd = req.hwnd;
+    tm.id = id;
+    tm.proc = req.proc;
+    tm.period = period;
+    tm.due = now + period;
+    tm.seq = nextTimerSeq++;
+    timers.push_back(tm);
+    r.id = id;
+    reply(c, r);
+}
+
+void Server::onKillTimer(Connection* c, KillTimer& req)
+{
+    Status r;
+    Thread* t = caller(c);
+    size_t before = timers.size();
+    std::erase_if(timers, [&](const Timer& tm) {
+        return tm.thread == t && tm.hwnd == req.hwnd && tm.id == req.id;
+    });
+    if (timers.size() == before) r.error = kErrInvalidParameter;
+    reply(c, r);
+}
+
+void Server::onGetTime(Connection* c, GetTime& req)
+{
+    GetTime::Reply r;
+    r.tick = u32(now);
+    r.utcMs = utcBase + now;
+    r.zoneMinutes = zoneMinutes;
+    reply(c, r);
+}
+
+void Server::onAdvance(Connection* c, Advance& req)
+{
+    block(c, u16(Op::Advance));
+    c->advanceTarget = now + req.ms;
+    c->wallDeadline = virtualTime ? wallMs() + kQuiesceWallLimitMs : -1;
+    stepClock();
+}
+
+void Server::onSettle(Connection* c, Settle& req)
+{
+    block(c, u16(Op::Settle));
+    c->settling = true;
+    c->wallDeadline = wallMs() + std::min<u32>(req.wallTimeoutMs, 600000);
+    stepClock();
+}
+
+void Server::onSetTime(Connection* c, SetTime& req)
+{
+    utcBase = req.utcMs - now;
+    zoneMinutes = req.zoneMinutes;
+    for (Window* w : topLevel) notify(w, 0x001E /* WM_TIMECHANGE */, 0, 0);
+    reply(c, Status{});
+}
+
+}  // namespace gwes

@@ -1,0 +1,602 @@
+// The window tree: records, z-order, geometry, visibility, activation and focus.
+#include "server.h"
+#include "base/text.h"
+
+#include <algorithm>
+
+namespace gwes {
+
+static constexpr i32 kUseDefault = i32(0x80000000);   // CW_USEDEFAULT
+static constexpr int kTaskbarBaseHeight = 26;
+static constexpr int kMenuBarBaseHeight = 26;
+
+Window* Server::window(u32 hwnd)
+{
+    auto it = windows.find(hwnd);
+    return it == windows.end() ? nullptr : it->second.get();
+}
+
+Window* Server::topLevelOf(Window* w)
+{
+    while (w && w->parent) w = w->parent;
+    return w;
+}
+
+static int BorderOf(const Window* w) { return (w->style & (kWsBorder | kWsDlgFrame)) ? 1 : 0; }
+
+RectI Server::screenRect(const Window* w) const
+{
+    RectI r = w->rect;
+    if (w->parent) {
+        RectI pc = clientRect(w->parent);
+        r.left += pc.left;
+        r.right += pc.left;
+        r.top += pc.top;
+        r.bottom += pc.top;
+    }
+    return r;
+}
+
+RectI Server::clientRect(const Window* w) const
+{
+    RectI r = screenRect(w);
+    int b = BorderOf(w);
+    r.left += b;
+    r.top += b;
+    r.right = std::max(r.left, r.right - b);
+    r.bottom = std::max(r.top, r.bottom - b);
+    return r;
+}
+
+bool Server::isVisible(const Window* w) const
+{
+    for (; w; w = w->parent)
+        if (!(w->style & kWsVisible) || w->destroying) return false;
+    return true;
+}
+
+WindowRecord Server::describe(const Window* w) const
+{
+    WindowRecord r;
+    r.hwnd = w->hwnd;
+    r.parent = w->parent ? w->parent->hwnd : 0;
+    r.owner = w->owner;
+    r.pid = w->thread ? w->thread->process->pid : 0;
+    r.tid = w->thread ? w->thread->tid : 0;
+    r.className = w->className;
+    r.text = w->text;
+    r.style = w->style;
+    r.exStyle = w->exStyle;
+    r.classStyle = w->classStyle;
+    r.id = w->id;
+    r.userData = w->userData;
+    RectI s = screenRect(w), c = clientRect(w);
+    r.window = Rect{s.left, s.top, s.right, s.bottom};
+    r.client = Rect{c.left, c.top, c.right, c.bottom};
+    r.visible = isVisible(w);
+    r.enabled = isEnabled(w);
+    return r;
+}
+
+std::vector<Window*>& Server::siblings(Window* w)
+{
+    return w->parent ? w->parent->children : topLevel;
+}
+
+// Topmost top-level windows stay in front of the others.
+static bool Topmost(const Window* w) { return !w->parent && (w->exStyle & kWsExTopmost); }
+
+void Server::bringToFront(Window* w)
+{
+    auto& list = siblings(w);
+    std::erase(list, w);
+    auto pos = list.begin();
+    if (!Topmost(w))
+        while (pos != list.end() && Topmost(*pos)) ++pos;
+    list.insert(pos, w);
+}
+
+void Server::sendToBack(Window* w)
+{
+    auto& list = siblings(w);
+    std::erase(list, w);
+    auto pos = list.end();
+    if (Topmost(w))
+        pos = std::find_if(list.begin(), list.end(), [](Window* x) { return !Topmost(x); });
+    list.insert(pos, w);
+}
+
+Window* Server::hitTestIn(Window* w, int x, int y)
+{
+    if (!(w->style & kWsVisible) || w->destroying || !screenRect(w).contains(x, y)) return nullptr;
+    if (clientRect(w).contains(x, y))
+        for (Window* child : w->children)
+            if (Window* hit = hitTestIn(child, x, y)) return hit;
+    return w;
+}
+
+Window* Server::hitTest(int x, int y)
+{
+    for (Window* w : topLevel)
+        if (Window* hit = hitTestIn(w, x, y)) return hit;
+    return nullptr;
+}
+
+// Collects w's subtree (and the windows it owns) in destruction-message order, parents first,
+// hides them, and tells the threads that are not the destroyer's.
+void Server::destroySubtree(Window* w, std::vector<u32>& order)
+{
+    if (w->destroying) return;
+    bool wasVisible = isVisible(w);
+    RectI area = screenRect(w);
+    std::vector<Window*> owned;
+    for (Window* t : topLevel)
+        if (t->owner == w->hwnd && !t->destroying) owned.push_back(t);
+    for (Window* o : owned) destroySubtree(o, order);
+
+    std::vector<Window*> stack{w};
+    std::vector<Window*> all;
+    while (!stack.empty()) {
+        Window* x = stack.back();
+        stack.pop_back();
+        if (x->destroying) continue;
+        x->destroying = true;
+        all.push_back(x);
+        order.push_back(x->hwnd);
+        for (auto it = x->children.rbegin(); it != x->children.rend(); ++it) stack.push_back(*it);
+    }
+    for (Window* x : all) {
+        if (capture == x->hwnd) capture = 0;
+        if (x->thread) {
+            if (x->thread->focus == x->hwnd) x->thread->focus = 0;
+            if (x->thread->active == x->hwnd) x->thread->active = 0;
+        }
+    }
+    if (foreground == w->hwnd) {
+        foreground = 0;
+        activateNextAfter(w);
+    }
+    if (desktop == w->hwnd) desktop = 0;
+    if (wasVisible) exposeBehind(area, w);
+}
+
+void Server::freeWindow(Window* w)
+{
+    u32 hwnd = w->hwnd;
+    for (Window* child : std::vector<Window*>(w->children)) freeWindow(child);
+    std::erase(siblings(w), w);
+    purgeWindow(hwnd);
+    if (foreground == hwnd) foreground = 0;
+    windows.erase(hwnd);
+}
+
+void Server::setFocusWindow(Thread* t, Window* w)
+{
+    u32 old = t->focus;
+    u32 now_ = w ? w->hwnd : 0;
+    if (old == now_) return;
+    t->focus = now_;
+    if (Window* o = window(old)) notify(o, kWmKillFocus, now_, 0);
+    if (w) notify(w, kWmSetFocus, old, 0);
+}
+
+// Brings a top-level window in front and makes it the foreground window, with WM_ACTIVATE to the
+// window losing and the window gaining activation.
+void Server::setForeground(Window* w, bool click)
+{
+    w = topLevelOf(w);
+    if (!w || w->destroying) return;
+    bringToFront(w);
+    if (foreground == w->hwnd) return;
+    Window* old = window(foreground);
+    foreground = w->hwnd;
+    if (old) {
+        notify(old, kWmActivate, 0 /* WA_INACTIVE */, w->hwnd);
+        if (old->thread && old->thread != w->thread) old->thread->active = 0;
+    }
+    w->thread->active = w->hwnd;
+    notify(w, kWmActivate, click ? 2 : 1, old ? old->hwnd : 0);
+    Window* f = window(w->thread->focus);
+    if (!f || topLevelOf(f) != w) setFocusWindow(w->thread, w);
+    exposeBehind(screenRect(w), nullptr);
+}
+
+// After w leaves the front: the next program in z-order, or the desktop, becomes the foreground.
+void Server::activateNextAfter(Window* w)
+{
+    for (Window* t : topLevel) {
+        if (t == w || t->destroying || !isVisible(t) || !isEnabled(t)) continue;
+        if (t->exStyle & kWsExNoActivate) continue;
+        if (t->hwnd == desktop) continue;
+        setForeground(t, false);
+        return;
+    }
+    if (Window* d = window(desktop); d && d != w && !d->destroying) setForeground(d, false);
+    else foreground = 0;
+}
+
+// ---- requests ---------------------------------------------------------------------------------
+
+void Server::onCreateWindow(Connection* c, CreateWindow& req)
+{
+    CreateWindow::Reply r;
+    Thread* t = caller(c);
+    Window* parent = req.parent ? window(req.parent) : nullptr;
+    bool child = req.style & kWsChild;
+    if (!t || (req.parent && (!parent || parent->destroying)) || (child && !parent) ||
+        req.className.empty() || req.className.size() > 256) {
+        r.error = !t || req.className.empty() ? kErrInvalidParameter : kErrInvalidWindowHandle;
+        reply(c, r);
+        return;
+    }
+    auto w = std::make_unique<Window>();
+    w->hwnd = nextWindow;
+    nextWindow += 2;
+    if (nextWindow > 0x3FFFFFF0) nextWindow = 0x10010;
+    while (windows.count(nextWindow)) nextWindow += 2;
+    w->thread = t;
+    w->className = req.className;
+    w->text = req.text.substr(0, 32767);
+    w->style = req.style & ~kWsVisible;   // shown after its WM_CREATE
+    w->exStyle = req.exStyle;
+    w->classStyle = req.classStyle;
+    w->id = child ? req.id : 0;
+    int scale = profile.scale();
+    int x = req.x, y = req.y, cx = req.width, cy = req.height;
+    if (!child) {
+        int top = kTaskbarBaseHeight * scale;
+        int bottom = profile.height - kMenuBarBaseHeight * scale;
+        if (x == kUseDefault) { x = 0; y = top; }
+        if (cx == kUseDefault) { cx = profile.width; cy = bottom - top; }
+    } else {
+        if (x == kUseDefault) x = y = 0;
+        if (cx == kUseDefault) cx = cy = 0;
+    }
+    cx = std::clamp(cx, 0, 32767);
+    cy = std::clamp(cy, 0, 32767);
+    x = std::clamp(x, -32768, 32767);
+    y = std::clamp(y, -32768, 32767);
+    w->rect = RectI{x, y, x + cx, y + cy};
+    if (child) {
+        w->parent = parent;
+        parent->children.insert(parent->children.begin(), w.get());
+    } else {
+        if (parent) w->owner = topLevelOf(parent)->hwnd;
+        topLevel.insert(topLevel.begin(), w.get());
+        bringToFront(w.get());
+    }
+    r.window = describe(w.get());
+    windows[w->hwnd] = std::move(w);
+    reply(c, r);
+}
+
+void Server::onDestroyWindow(Connection* c, DestroyWindow& req)
+{
+    DestroyWindow::Reply r;
+    Window* w = window(req.hwnd);
+    Thread* t = caller(c);
+    if (!w || w->destroying) {
+        r.error = kErrInvalidWindowHandle;
+    } else if (w->thread != t) {
+        r.error = kErrAccessDenied;   // a thread destroys only its own windows
+    } else {
+        destroySubtree(w, r.windows);
+        for (u32 h : r.windows)
+            if (Window* x = window(h); x && x->thread != t) notify(x, kWmDestroy, 0, 0);
+    }
+    reply(c, r);
+}
+
+void Server::onFinishDestroy(Connection* c, FinishDestroy& req)
+{
+    for (u32 h : req.windows) {
+        Window* w = window(h);
+        if (w && w->destroying && (!w->parent || !w->parent->destroying || !window(w->parent->hwnd)))
+            freeWindow(w);
+    }
+    for (u32 h : req.windows)
+        if (Window* w = window(h); w && w->destroying) freeWindow(w);
+    reply(c, Empty{});
+}
+
+void Server::onQueryWindow(Connection* c, QueryWindow& req)
+{
+    QueryWindow::Reply r;
+    Window* w = window(req.hwnd);
+    if (!w) r.error = kErrInvalidWindowHandle;
+    else r.window = describe(w);
+    reply(c, r);
+}
+
+void Server::onSetWindowText(Connection* c, SetWindowText& req)
+{
+    Status r;
+    Window* w = window(req.hwnd);
+    if (!w) {
+        r.error = kErrInvalidWindowHandle;
+    } else {
+        w->text = req.text.substr(0, 32767);
+        // The taskbar shows the foreground window's title.
+        if (Window* fg = window(foreground); fg && fg == w)
+            for (Window* t : topLevel)
+                if (base::EqualsNoCase(t->className, u"HHTaskBar")) invalidate(t, nullptr, false);
+    }
+    reply(c, r);
+}
+
+void Server::onSetWindowLong(Connection* c, SetWindowLong& req)
+{
+    SetWindowLong::Reply r;
+    Window* w = window(req.hwnd);
+    if (!w) { r.error = kErrInvalidWindowHandle; reply(c, r); return; }
+    switch (req.field) {
+    case LongField::Style: {
+        r.previous = w->style;
+        bool wasVisible = isVisible(w);
+        w->style = u32(req.value);
+        if (wasVisible != isVisible(w)) {
+            if (wasVisible) exposeBehind(screenRect(w), w);
+            else invalidate(w, nullptr, true);
+        }
+        break;
+    }
+    case LongField::ExStyle: r.previous = w->exStyle; w->exStyle = u32(req.value); break;
+    case LongField::Id: r.previous = u32(w->id); w->id = i32(req.value); break;
+    case LongField::UserData: r.previous = w->userData; w->userData = req.value; break;
+    }
+    reply(c, r);
+}
+
+static constexpr i32 kSwHide = 0, kSwShowNormal = 1, kSwShowNoActivate = 4, kSwShow = 5,
+                     kSwMinimize = 6, kSwShowMinNoActive = 7, kSwShowNA = 8, kSwRestore = 9;
+
+void Server::onShowWindow(Connection* c, ShowWindow& req)
+{
+    ShowWindow::Reply r;
+    Window* w = window(req.hwnd);
+    if (!w || w->destroying) { r.error = kErrInvalidWindowHandle; reply(c, r); return; }
+    r.wasVisible = (w->style & kWsVisible) != 0;
+    bool top = !w->parent;
+    switch (req.command) {
+    case kSwHide:
+        if (r.wasVisible) {
+            RectI area = screenRect(w);
+            bool shown = isVisible(w);
+            w->style &= ~kWsVisible;
+            if (shown) exposeBehind(area, w);
+            if (foreground == w->hwnd) activateNextAfter(w);
+            if (w->thread && w->thread->focus == w->hwnd) w->thread->focus = 0;
+        }
+        break;
+    case kSwMinimize:
+    case kSwShowMinNoActive:
+        // Pocket PC has no minimized state: the window goes behind the others.
+        if (top) {
+            sendToBack(w);
+            if (foreground == w->hwnd) activateNextAfter(w);
+            exposeBehind(screenRect(w), nullptr);
+        }
+        break;
+    default: {
+        w->style |= kWsVisible;
+        if (!r.wasVisible) invalidate(w, nullptr, true);
+        bool activate = top && !(w->exStyle & kWsExNoActivate) && req.command != kSwShowNoActivate &&
+                        req.command != kSwShowNA;
+        if (activate) setForeground(w, false);
+        else if (top && !r.wasVisible) exposeBehind(screenRect(w), nullptr);
+        break;
+    }
+    }
+    reply(c, r);
+}
+
+void Server::onEnableWindow(Connection* c, EnableWindow& req)
+{
+    EnableWindow::Reply r;
+    Window* w = window(req.hwnd);
+    if (!w) { r.error = kErrInvalidWindowHandle; reply(c, r); return; }
+    r.wasDisabled = (w->style & kWsDisabled) != 0;
+    bool change = r.wasDisabled == bool(req.enable);
+    if (req.enable) w->style &= ~kWsDisabled;
+    else w->style |= kWsDisabled;
+    if (change) {
+        notify(w, kWmEnable, req.enable, 0);
+        if (!req.enable && capture == w->hwnd) capture = 0;
+    }
+    reply(c, r);
+}
+
+static constexpr u32 kSwpNoSize = 0x1, kSwpNoMove = 0x2, kSwpNoZOrder = 0x4,
+                     kSwpNoActivate = 0x10, kSwpShowWindow = 0x40, kSwpHideWindow = 0x80;
+static constexpr u32 kHwndTop = 0, kHwndBottom = 1, kHwndTopmost = 0xFFFFFFFF,
+                     kHwndNoTopmost = 0xFFFFFFFE;
+
+void Server::onSetWindowPos(Connection* c, SetWindowPos& req)
+{
+    Status r;
+    Window* w = window(req.hwnd);
+    if (!w || w->destroying) { r.error = kErrInvalidWindowHandle; reply(c, r); return; }
+    bool shown = isVisible(w);
+    RectI oldScreen = screenRect(w);
+    RectI old = w->rect;
+    RectI rect = w->rect;
+    if (!(req.flags & kSwpNoMove)) {
+        int x = std::clamp(req.x, -32768, 32767), y = std::clamp(req.y, -32768, 32767);
+        rect = RectI{x, y, x + old.width(), y + old.height()};
+    }
+    if (!(req.flags & kSwpNoSize))
+        rect.right = rect.left + std::clamp(req.width, 0, 32767),
+        rect.bottom = rect.top + std::clamp(req.height, 0, 32767);
+    w->rect = rect;
+    if (!(req.flags & kSwpNoZOrder)) {
+        if (req.insertAfter == kHwndTopmost && !w->parent) w->exStyle |= kWsExTopmost;
+        if (req.insertAfter == kHwndNoTopmost && !w->parent) w->exStyle &= ~kWsExTopmost;
+        if (req.insertAfter == kHwndBottom) {
+            sendToBack(w);
+        } else if (Window* after = window(req.insertAfter);
+                   after && after != w && after->parent == w->parent) {
+            auto& list = siblings(w);
+            std::erase(list, w);
+            list.insert(std::find(list.begin(), list.end(), after) + 1, w);
+        } else {
+            bringToFront(w);
+        }
+    }
+    if (req.flags & kSwpShowWindow) w->style |= kWsVisible;
+    if (req.flags & kSwpHideWindow) w->style &= ~kWsVisible;
+    bool moved = rect.left != old.left || rect.top != old.top;
+    bool sized = rect.width() != old.width() || rect.height() != old.height();
+    if (moved) notify(w, kWmMove, 0, u64(u32(u16(rect.left)) | (u32(u16(rect.top)) << 16)));
+    if (sized) {
+        RectI cr = clientRect(w);
+        notify(w, kWmSize, 0, u64(u32(u16(cr.width())) | (u32(u16(cr.height())) << 16)));
+    }
+    if (shown) exposeBehind(oldScreen, w);
+    if (isVisible(w) && (moved || sized || !shown || !(req.flags & kSwpNoZOrder)))
+        invalidate(w, nullptr, true);
+    if (!isVisible(w) && foreground == w->hwnd) activateNextAfter(w);
+    if (!w->parent && isVisible(w) && !(req.flags & kSwpNoActivate) &&
+        !(w->exStyle & kWsExNoActivate) && (req.flags & kSwpShowWindow))
+        setForeground(w, false);
+    reply(c, r);
+}
+
+static constexpr u32 kGwFirst = 0, kGwLast = 1, kGwNext = 2, kGwPrev = 3, kGwOwner = 4,
+                     kGwChild = 5;
+
+void Server::onRelatives(Connection* c, Relatives& req)
+{
+    Relatives::Reply r;
+    if (req.relation == Relation::Children) {
+        if (!req.hwnd) {
+            for (Window* w : topLevel)
+                if (!w->destroying) r.windows.push_back(w->hwnd);
+        } else if (Window* w = window(req.hwnd)) {
+            for (Window* child : w->children)
+                if (!child->destroying) r.windows.push_back(child->hwnd);
+        } else {
+            r.error = kErrInvalidWindowHandle;
+        }
+        reply(c, r);
+        return;
+    }
+    Window* w = window(req.hwnd);
+    if (!w) { r.error = kErrInvalidWindowHandle; reply(c, r); return; }
+    u32 found = 0;
+    auto& list = siblings(w);
+    auto pos = std::find(list.begin(), list.end(), w);
+    switch (req.command) {
+    case kGwFirst: found = list.empty() ? 0 : list.front()->hwnd; break;
+    case kGwLast: found = list.empty() ? 0 : list.back()->hwnd; break;
+    case kGwNext: found = pos != list.end() && pos + 1 != list.end() ? (*(pos + 1))->hwnd : 0; break;
+    case kGwPrev: found = pos != list.begin() && pos != list.end() ? (*(pos - 1))->hwnd : 0; break;
+    case kGwOwner: found = w->owner; break;
+    case kGwChild: found = w->children.empty() ? 0 : w->children.front()->hwnd; break;
+    default: r.error = kErrInvalidParameter; break;
+    }
+    if (found) r.windows.push_back(found);
+    reply(c, r);
+}
+
+void Server::onFindWindow(Connection* c, FindWindow& req)
+{
+    FindWindow::Reply r;
+    std::vector<Window*>* list = &topLevel;
+    if (req.parent) {
+        Window* p = window(req.parent);
+        if (!p) { reply(c, r); return; }
+        list = &p->children;
+    }
+    bool started = req.after == 0;
+    for (Window* w : *list) {
+        if (!started) { started = w->hwnd == req.after; continue; }
+        if (w->destroying) continue;
+        if (req.matchClass && !base::EqualsNoCase(w->className, req.className)) continue;
+        if (req.matchText && !base::EqualsNoCase(w->text, req.text)) continue;
+        r.hwnd = w->hwnd;
+        break;
+    }
+    reply(c, r);
+}
+
+void Server::onWindowFromPoint(Connection* c, WindowFromPoint& req)
+{
+    WindowFromPoint::Reply r;
+    Window* hit = nullptr;
+    if (req.parent) {
+        if (Window* p = window(req.parent)) {
+            hit = hitTestIn(p, req.x, req.y);
+        }
+    } else {
+        hit = hitTest(req.x, req.y);
+    }
+    r.hwnd = hit ? hit->hwnd : 0;
+    reply(c, r);
+}
+
+void Server::onSetFocus(Connection* c, SetFocus& req)
+{
+    SetFocus::Reply r;
+    Thread* t = caller(c);
+    if (!t) { r.error = kErrAccessDenied; reply(c, r); return; }
+    Window* w = req.hwnd ? window(req.hwnd) : nullptr;
+    if (req.hwnd && (!w || w->destroying)) { r.error = kErrInvalidWindowHandle; reply(c, r); return; }
+    if (w && w->thread != t) { r.error = kErrAccessDenied; reply(c, r); return; }
+    r.previous = t->focus;
+    setFocusWindow(t, w);
+    reply(c, r);
+}
+
+void Server::onSetCapture(Connection* c, SetCapture& req)
+{
+    SetCapture::Reply r;
+    r.previous = capture;
+    Window* w = req.hwnd ? window(req.hwnd) : nullptr;
+    if (req.hwnd == 0) {
+        if (Window* old = window(capture)) notify(old, kWmCaptureChanged, 0, 0);
+        capture = 0;
+    } else if (w && !w->destroying) {
+        if (Window* old = window(capture); old && old != w) notify(old, kWmCaptureChanged, 0, w->hwnd);
+        capture = w->hwnd;
+    }
+    reply(c, r);
+}
+
+void Server::onSetForeground(Connection* c, SetForeground& req)
+{
+    Status r;
+    Window* w = window(req.hwnd);
+    if (!w || w->destroying) r.error = kErrInvalidWindowHandle;
+    else setForeground(w, false);
+    reply(c, r);
+}
+
+void Server::onSetDesktop(Connection* c, SetDesktop& req)
+{
+    Status r;
+    Window* w = window(req.hwnd);
+    if (!w || w->parent) r.error = kErrInvalidWindowHandle;
+    else {
+        desktop = w->hwnd;
+        if (!foreground) setForeground(w, false);
+    }
+    reply(c, r);
+}
+
+void Server::onInputState(Connection* c, InputState& req)
+{
+    InputState::Reply r;
+    r.foreground = foreground;
+    r.capture = capture;
+    r.desktop = desktop;
+    if (Thread* t = caller(c)) {
+        r.focus = t->focus;
+        r.active = t->active;
+    } else if (Window* fg = window(foreground)) {
+        r.focus = fg->thread->focus;
+        r.active = fg->hwnd;
+    }
+    reply(c, r);
+}
+
+}  // namespace gwes
