@@ -128,6 +128,61 @@ TEST_F(CompiledScript, IconGroupsListTheImagesOfTheirFiles)
     }
 }
 
+// What the generator drew, read back from the DIBs: colours, alpha and the AND mask, which
+// marks both transparent and inverting pixels (the XOR colour then tells them apart).
+struct Pixel {
+    uint8_t r, g, b, a;
+    bool mask;
+};
+
+Pixel IconPixel(std::span<const uint8_t> dib, int x, int y)
+{
+    int w = static_cast<int>(Dword(dib, 4)), h = static_cast<int>(Dword(dib, 8)) / 2;
+    int bits = Word(dib, 14);
+    size_t palette = bits <= 8 ? (size_t{1} << bits) * 4 : 0;
+    size_t stride = ((w * bits + 31) / 32) * 4, row = static_cast<size_t>(h - 1 - y);
+    size_t xorAt = 40 + palette;
+    size_t andAt = xorAt + stride * h + ((w + 31) / 32) * 4 * row;
+    bool mask = (dib[andAt + x / 8] >> (7 - x % 8)) & 1;
+    const uint8_t* p = &dib[xorAt + stride * row];
+    if (bits == 32)
+        return {p[4 * x + 2], p[4 * x + 1], p[4 * x], p[4 * x + 3], mask};
+    unsigned index = bits == 8 ? p[x] : (x % 2 ? p[x / 2] & 0xF : p[x / 2] >> 4);
+    const uint8_t* c = &dib[40 + 4 * index];
+    return {c[2], c[1], c[0], 255, mask};
+}
+
+TEST_F(CompiledScript, GeneratedIconsCarryTheirMasks)
+{
+    struct Case {
+        uint16_t group;
+        int image, x, y;
+        Pixel expected;
+    } cases[] = {
+        {IDI_APP, 1, 16, 4, {32, 96, 200, 255, false}},  // the disc
+        {IDI_APP, 1, 16, 16, {0, 0, 0, 0, true}},        // the cross cut out of it
+        {IDI_APP, 1, 0, 0, {0, 0, 0, 0, true}},          // outside the disc
+        {IDI_GLYPH, 0, 0, 0, {0, 0, 0, 255, false}},     // black frame, 4 bits
+        {IDI_GLYPH, 0, 8, 3, {255, 0, 0, 255, false}},   // red diamond
+        {IDI_GLYPH, 0, 1, 1, {0, 0, 0, 255, true}},      // transparent: mask, black
+        {IDI_GLYPH, 0, 8, 8, {255, 255, 255, 255, true}},  // inverting: mask, white
+        {IDI_GLYPH, 1, 16, 16, {255, 255, 255, 255, true}},  // the same at 8 bits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.group << "/" << c.image << " " << c.x << "," << c.y);
+        const res::Entry* group = file.Find(res::kGroupIcon, c.group);
+        ASSERT_TRUE(group);
+        const res::Entry* image = file.Find(res::kIcon, Word(group->data, 6 + 14 * c.image + 12));
+        ASSERT_TRUE(image);
+        Pixel p = IconPixel(image->data, c.x, c.y);
+        EXPECT_EQ(p.mask, c.expected.mask);
+        EXPECT_EQ(p.a, c.expected.a);
+        EXPECT_EQ(p.r, c.expected.r);
+        EXPECT_EQ(p.g, c.expected.g);
+        EXPECT_EQ(p.b, c.expected.b);
+    }
+}
+
 TEST_F(CompiledScript, BitmapIsTheFileWithoutItsFileHeader)
 {
     std::vector<uint8_t> bmp = ReadFile(std::string(PPC_TEST_DIR) + "/gauge.bmp");
@@ -139,6 +194,18 @@ TEST_F(CompiledScript, BitmapIsTheFileWithoutItsFileHeader)
     EXPECT_EQ(Dword(bitmap->data, 4), 4u);    // width
     EXPECT_EQ(Dword(bitmap->data, 8), 24u);   // height
     EXPECT_EQ(Word(bitmap->data, 14), 8);     // bits per pixel
+    // A ramp from green at the top to red at the bottom, a black mark at 20 per cent.
+    uint32_t colours = Dword(bitmap->data, 32);
+    ASSERT_GT(colours, 0u);
+    auto colourAt = [&](int x, int y) {
+        size_t index = bitmap->data[40 + 4 * colours + 4 * (23 - y) + x];
+        const uint8_t* c = &bitmap->data[40 + 4 * index];
+        return (c[2] << 16) | (c[1] << 8) | c[0];
+    };
+    EXPECT_EQ(colourAt(3, 0), 0x00C800);
+    EXPECT_EQ(colourAt(3, 23), 0xDC0000);
+    EXPECT_EQ(colourAt(0, 4), 0x000000);
+    EXPECT_NE(colourAt(1, 4), 0x000000);
 }
 
 TEST_F(CompiledScript, StringTableFindsStringsAcrossBlocks)
