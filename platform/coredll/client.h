@@ -1,0 +1,93 @@
+// The client library's link to the device server, and the process and thread state the areas
+// (kernel, user, gdi, shell) share. Not an SDK header: device programs never include it.
+#pragma once
+
+#include <windows.h>
+
+#include "channel.h"
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace coredll {
+
+// What the server told the process when its first thread connected.
+struct ProcessInfo {
+    bool ready = false;
+    DWORD pid = 0;
+    bool virtualTime = false;
+    int screenWidth = 240, screenHeight = 320, dpi = 96, bitsPerPixel = 32;
+    DWORD osMajor = 5, osMinor = 2, osBuild = 0;
+    std::u16string imageName;
+    std::u16string commandLine;
+    std::string fsRoot;
+    std::string framebuffer;
+};
+const ProcessInfo& Process();
+
+// The calling thread's connection, opened on first use. Every API call that talks to the
+// server goes through Call; a failed call means the server is gone and the process ends.
+proto::Channel& Channel();
+DWORD CurrentThreadId();
+
+[[noreturn]] void ServerGone();
+
+template <class Req> typename Req::Reply Call(const Req& request)
+{
+    typename Req::Reply reply{};
+    if (!Channel().call(request, reply)) ServerGone();
+    return reply;
+}
+
+// Handles on the wire are 32-bit.
+inline uint32_t Wire(const void* handle) { return uint32_t(reinterpret_cast<uintptr_t>(handle)); }
+template <class H> H FromWire(uint32_t value) { return reinterpret_cast<H>(uintptr_t(value)); }
+
+// ---- windows of this process -----------------------------------------------------------------
+
+struct WindowClass {
+    std::u16string name;
+    WNDCLASSW wc{};
+    std::u16string menuName;
+};
+
+struct LocalWindow {
+    WNDPROC proc = nullptr;
+    const WindowClass* cls = nullptr;
+    DWORD tid = 0;
+    LONG_PTR userData = 0;
+    std::vector<uint8_t> extra;   // cbWndExtra bytes
+    bool destroyed = false;
+};
+
+// Registered classes and created windows of this process. The lock is never held while a
+// window procedure runs.
+std::mutex& WindowLock();
+LocalWindow* FindLocalWindow(HWND hwnd);   // call with the lock held
+bool IsOwnThreadWindow(HWND hwnd, WNDPROC* proc = nullptr);
+const WindowClass* FindClass(LPCWSTR name);
+
+// Calls the window procedure of a window of this process.
+LRESULT CallLocalWindow(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// A window has gone (its WM_DESTROY has run): forget it.
+void ForgetLocalWindow(HWND hwnd);
+
+// Delivers the messages other threads (or the server) sent to this thread, while it waits in a
+// call that Win32 makes synchronous (activation, sizing, focus changes).
+void DrainSentMessages();
+// Handles one sent message and answers it; with resume set, the reply continues the caller's
+// own pending send and its next event is returned.
+proto::Event HandleIncoming(const proto::SentRecord& sent, bool resume);
+
+// The server's record of a window.
+bool QueryWindow(HWND hwnd, proto::WindowRecord& record);
+
+// Converts between device text and the wire.
+inline std::u16string ToText(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); }
+// Copies text into a caller's buffer of size chars (terminated, cut to fit); returns the length
+// copied.
+int CopyOut(const std::u16string& text, LPWSTR buffer, int size);
+
+}  // namespace coredll

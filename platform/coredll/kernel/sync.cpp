@@ -1,0 +1,61 @@
+// Named mutexes, events and sleeping.
+#include "../client.h"
+
+using namespace coredll;
+
+extern "C" {
+
+HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
+{
+    proto::CreateMutex::Reply r = Call(proto::CreateMutex{ToText(name), uint8_t(initialOwner ? 1 : 0)});
+    if (r.error) {
+        SetLastError(r.error);
+        return nullptr;
+    }
+    SetLastError(r.alreadyExists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return FromWire<HANDLE>(r.handle);
+}
+
+BOOL WINAPI ReleaseMutex(HANDLE mutex)
+{
+    proto::Status r = Call(proto::ReleaseMutex{Wire(mutex)});
+    if (r.error) {
+        SetLastError(r.error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name)
+{
+    proto::CreateEvent::Reply r = Call(proto::CreateEvent{
+        ToText(name), uint8_t(manualReset ? 1 : 0), uint8_t(initialState ? 1 : 0)});
+    if (r.error) {
+        SetLastError(r.error);
+        return nullptr;
+    }
+    SetLastError(r.alreadyExists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return FromWire<HANDLE>(r.handle);
+}
+
+static BOOL EventAction(HANDLE event, proto::EventAction action)
+{
+    proto::Status r = Call(proto::SetEvent{Wire(event), action});
+    if (r.error) {
+        SetLastError(r.error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI SetEvent(HANDLE event) { return EventAction(event, proto::EventAction::Set); }
+BOOL WINAPI ResetEvent(HANDLE event) { return EventAction(event, proto::EventAction::Reset); }
+BOOL WINAPI PulseEvent(HANDLE event) { return EventAction(event, proto::EventAction::Pulse); }
+
+void WINAPI Sleep(DWORD ms)
+{
+    if (ms == 0) return;
+    Call(proto::Sleep{ms});
+}
+
+}  // extern "C"

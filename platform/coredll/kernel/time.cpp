@@ -1,0 +1,90 @@
+// The device clock: ticks since boot and the wall clock, both kept by the server.
+#include "../client.h"
+
+#include <ctime>
+
+using namespace coredll;
+
+namespace {
+
+constexpr int64_t kEpochDifferenceMs = 11644473600000LL;   // 1601-01-01 to 1970-01-01
+
+void ToSystemTime(int64_t ms, SYSTEMTIME* st)
+{
+    time_t secs = time_t(ms / 1000);
+    struct tm t;
+    gmtime_r(&secs, &t);
+    st->wYear = WORD(t.tm_year + 1900);
+    st->wMonth = WORD(t.tm_mon + 1);
+    st->wDayOfWeek = WORD(t.tm_wday);
+    st->wDay = WORD(t.tm_mday);
+    st->wHour = WORD(t.tm_hour);
+    st->wMinute = WORD(t.tm_min);
+    st->wSecond = WORD(t.tm_sec);
+    st->wMilliseconds = WORD(ms % 1000);
+}
+
+bool FromSystemTime(const SYSTEMTIME* st, int64_t& ms)
+{
+    if (!st || st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 || st->wDay > 31 ||
+        st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59 || st->wMilliseconds > 999 ||
+        st->wYear < 1601 || st->wYear > 30827)
+        return false;
+    struct tm t{};
+    t.tm_year = st->wYear - 1900;
+    t.tm_mon = st->wMonth - 1;
+    t.tm_mday = st->wDay;
+    t.tm_hour = st->wHour;
+    t.tm_min = st->wMinute;
+    t.tm_sec = st->wSecond;
+    ms = int64_t(timegm(&t)) * 1000 + st->wMilliseconds;
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+DWORD WINAPI GetTickCount(void) { return Call(proto::GetTime{}).tick; }
+
+void WINAPI GetSystemTime(LPSYSTEMTIME st)
+{
+    if (st) ToSystemTime(Call(proto::GetTime{}).utcMs, st);
+}
+
+void WINAPI GetLocalTime(LPSYSTEMTIME st)
+{
+    if (!st) return;
+    proto::GetTime::Reply r = Call(proto::GetTime{});
+    ToSystemTime(r.utcMs + int64_t(r.zoneMinutes) * 60000, st);
+}
+
+BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* st, LPFILETIME ft)
+{
+    int64_t ms;
+    if (!ft || !FromSystemTime(st, ms)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    uint64_t v = uint64_t(ms + kEpochDifferenceMs) * 10000;
+    ft->dwLowDateTime = DWORD(v);
+    ft->dwHighDateTime = DWORD(v >> 32);
+    return TRUE;
+}
+
+BOOL WINAPI FileTimeToSystemTime(const FILETIME* ft, LPSYSTEMTIME st)
+{
+    if (!ft || !st) return FALSE;
+    uint64_t v = (uint64_t(ft->dwHighDateTime) << 32) | ft->dwLowDateTime;
+    ToSystemTime(int64_t(v / 10000) - kEpochDifferenceMs, st);
+    return TRUE;
+}
+
+void WINAPI GetSystemTimeAsFileTime(LPFILETIME ft)
+{
+    SYSTEMTIME st;
+    GetSystemTime(&st);
+    SystemTimeToFileTime(&st, ft);
+}
+
+}  // extern "C"

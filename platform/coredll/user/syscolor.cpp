@@ -1,0 +1,68 @@
+// System colours and metrics.
+#include "../client.h"
+
+using namespace coredll;
+
+namespace {
+
+constexpr int kTaskbarHeight = 26;   // at 96 dpi; the shell's taskbar and the menu bar
+
+int Scale() { return Process().dpi == 192 ? 2 : 1; }
+
+}  // namespace
+
+extern "C" {
+
+DWORD WINAPI GetSysColor(int index)
+{
+    // CE accepts the index with or without SYS_COLOR_INDEX_FLAG.
+    uint32_t i = uint32_t(index) & ~uint32_t(SYS_COLOR_INDEX_FLAG);
+    std::vector<uint32_t> colors = Call(proto::SysColors{}).colors;
+    return i < colors.size() ? colors[i] : 0;
+}
+
+BOOL WINAPI SetSysColors(int count, const INT* indexes, const COLORREF* values)
+{
+    if (count < 0 || (count && (!indexes || !values))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    proto::SetSysColors req;
+    for (int i = 0; i < count; ++i) {
+        req.indexes.push_back(uint32_t(indexes[i]));
+        req.colors.push_back(values[i]);
+    }
+    proto::Status r = Call(req);
+    if (r.error) {
+        SetLastError(r.error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int WINAPI GetSystemMetrics(int index)
+{
+    const ProcessInfo& p = Process();
+    int s = Scale();
+    switch (index) {
+    case SM_CXSCREEN: return p.screenWidth;
+    case SM_CYSCREEN: return p.screenHeight;
+    case SM_CXICON: case SM_CYICON: return 32 * s;
+    case SM_CXSMICON: case SM_CYSMICON: return 16 * s;
+    case SM_CYCAPTION: return kTaskbarHeight * s;
+    case SM_CYMENU: return kTaskbarHeight * s;
+    case SM_CXBORDER: case SM_CYBORDER: return 1;
+    case SM_CXEDGE: case SM_CYEDGE: return 2;
+    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 1;
+    case SM_CXVSCROLL: case SM_CYHSCROLL: return 13 * s;
+    case SM_CYVSCROLL: case SM_CXHSCROLL: return 13 * s;
+    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4 * s;
+    case SM_CXFULLSCREEN: return p.screenWidth;
+    case SM_CYFULLSCREEN: return p.screenHeight - 2 * kTaskbarHeight * s;
+    case SM_MOUSEPRESENT: return 0;
+    case SM_DEBUG: return 0;
+    default: return 0;
+    }
+}
+
+}  // extern "C"

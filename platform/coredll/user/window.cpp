@@ -1,0 +1,600 @@
+// Window classes and windows: creation, destruction, the server's records and the local table
+// of window procedures.
+#include "../client.h"
+#include "base/text.h"
+
+#include <map>
+#include <memory>
+
+namespace coredll {
+
+namespace {
+
+std::mutex g_lock;
+std::map<std::u16string, std::unique_ptr<WindowClass>> g_classes;   // folded name
+std::unordered_map<uint32_t, LocalWindow> g_windows;
+ATOM g_nextAtom = 0xC000;
+
+std::u16string ClassKey(LPCWSTR name)
+{
+    if (IS_INTRESOURCE(name)) {
+        // An atom from RegisterClassW: find the class it names.
+        for (auto& [key, cls] : g_classes)
+            if (uintptr_t(cls->wc.lpszClassName) == uintptr_t(name)) return key;
+        return u"#" + std::u16string(1, char16_t(uintptr_t(name)));
+    }
+    return base::FoldedKey(name);
+}
+
+}  // namespace
+
+std::mutex& WindowLock() { return g_lock; }
+
+LocalWindow* FindLocalWindow(HWND hwnd)
+{
+    auto it = g_windows.find(Wire(hwnd));
+    return it == g_windows.end() || it->second.destroyed ? nullptr : &it->second;
+}
+
+bool IsOwnThreadWindow(HWND hwnd, WNDPROC* proc)
+{
+    std::lock_guard lock(g_lock);
+    LocalWindow* w = FindLocalWindow(hwnd);
+    if (!w || w->tid != CurrentThreadId()) return false;
+    if (proc) *proc = w->proc;
+    return true;
+}
+
+const WindowClass* FindClass(LPCWSTR name)
+{
+    std::lock_guard lock(g_lock);
+    auto it = g_classes.find(ClassKey(name));
+    return it == g_classes.end() ? nullptr : it->second.get();
+}
+
+LRESULT CallLocalWindow(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    WNDPROC proc = nullptr;
+    {
+        std::lock_guard lock(g_lock);
+        if (LocalWindow* w = FindLocalWindow(hwnd)) proc = w->proc;
+    }
+    return proc ? proc(hwnd, msg, wp, lp) : 0;
+}
+
+void ForgetLocalWindow(HWND hwnd)
+{
+    std::lock_guard lock(g_lock);
+    g_windows.erase(Wire(hwnd));
+}
+
+bool QueryWindow(HWND hwnd, proto::WindowRecord& record)
+{
+    if (!hwnd) return false;
+    proto::QueryWindow::Reply r = Call(proto::QueryWindow{Wire(hwnd)});
+    if (r.error) {
+        SetLastError(r.error);
+        return false;
+    }
+    record = std::move(r.window);
+    return true;
+}
+
+}  // namespace coredll
+
+using namespace coredll;
+
+namespace {
+
+ATOM Register(const WNDCLASSW* wc)
+{
+    if (!wc || !wc->lpszClassName || !wc->lpfnWndProc || IS_INTRESOURCE(wc->lpszClassName) ||
+        wc->cbWndExtra < 0 || wc->cbWndExtra > 4096) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::lock_guard lock(g_lock);
+    std::u16string key = base::FoldedKey(wc->lpszClassName);
+    if (g_classes.count(key)) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    auto cls = std::make_unique<WindowClass>();
+    cls->name = wc->lpszClassName;
+    cls->wc = *wc;
+    cls->wc.lpszClassName = cls->name.c_str();
+    if (wc->lpszMenuName && !IS_INTRESOURCE(wc->lpszMenuName)) {
+        cls->menuName = wc->lpszMenuName;
+        cls->wc.lpszMenuName = cls->menuName.c_str();
+    }
+    g_classes[key] = std::move(cls);
+    return g_nextAtom++;
+}
+
+void CallCreateHook(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { CallLocalWindow(hwnd, msg, wp, lp); }
+
+}  // namespace
+
+extern "C" {
+
+ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) { return Register(wc); }
+
+BOOL WINAPI UnregisterClassW(LPCWSTR name, HINSTANCE instance)
+{
+    std::lock_guard lock(g_lock);
+    if (!name || !g_classes.erase(ClassKey(name))) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI GetClassInfoW(HINSTANCE instance, LPCWSTR name, LPWNDCLASSW out)
+{
+    const WindowClass* cls = FindClass(name);
+    if (!cls || !out) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    *out = cls->wc;
+    return TRUE;
+}
+
+HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
+                            int x, int y, int width, int height, HWND parent, HMENU menu,
+                            HINSTANCE instance, LPVOID param)
+{
+    const WindowClass* cls = className ? FindClass(className) : nullptr;
+    if (!cls) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    proto::CreateWindow req;
+    req.className = cls->name;
+    req.text = ToText(windowName);
+    req.style = style;
+    req.exStyle = exStyle;
+    req.classStyle = cls->wc.style;
+    req.x = x;
+    req.y = y;
+    req.width = width;
+    req.height = height;
+    req.parent = Wire(parent);
+    req.id = (style & WS_CHILD) ? int32_t(uintptr_t(menu)) : 0;
+    proto::CreateWindow::Reply r = Call(req);
+    if (r.error) {
+        SetLastError(r.error);
+        return nullptr;
+    }
+    HWND hwnd = FromWire<HWND>(r.window.hwnd);
+    {
+        std::lock_guard lock(g_lock);
+        LocalWindow& w = g_windows[r.window.hwnd];
+        w = LocalWindow{};
+        w.proc = cls->wc.lpfnWndProc;
+        w.cls = cls;
+        w.tid = CurrentThreadId();
+        w.extra.assign(size_t(cls->wc.cbWndExtra), 0);
+    }
+    CREATESTRUCTW cs{};
+    cs.lpCreateParams = param;
+    cs.hInstance = instance;
+    cs.hMenu = menu;
+    cs.hwndParent = parent;
+    cs.cy = r.window.window.bottom - r.window.window.top;
+    cs.cx = r.window.window.right - r.window.window.left;
+    cs.y = y;
+    cs.x = x;
+    cs.style = LONG(style);
+    cs.lpszName = windowName;
+    cs.lpszClass = className;
+    cs.dwExStyle = exStyle;
+    if (CallLocalWindow(hwnd, WM_CREATE, 0, LPARAM(&cs)) == -1) {
+        DestroyWindow(hwnd);
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    if (!IsWindow(hwnd)) return nullptr;   // destroyed during its own creation
+    const proto::Rect& c = r.window.client;
+    CallCreateHook(hwnd, WM_SIZE, SIZE_RESTORED,
+                   MAKELPARAM(c.right - c.left, c.bottom - c.top));
+    CallCreateHook(hwnd, WM_MOVE, 0, MAKELPARAM(x, y));
+    if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
+    return hwnd;
+}
+
+HWND WINAPI CreateWindowW(LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                          int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                          LPVOID param)
+{
+    return CreateWindowExW(0, className, windowName, style, x, y, width, height, parent, menu,
+                           instance, param);
+}
+
+BOOL WINAPI DestroyWindow(HWND hwnd)
+{
+    proto::DestroyWindow::Reply r = Call(proto::DestroyWindow{Wire(hwnd)});
+    if (r.error) {
+        SetLastError(r.error);
+        return FALSE;
+    }
+    DWORD tid = CurrentThreadId();
+    // WM_DESTROY goes to the window first, then to its children, while all of them still exist.
+    for (uint32_t h : r.windows) {
+        bool mine;
+        {
+            std::lock_guard lock(g_lock);
+            LocalWindow* w = FindLocalWindow(FromWire<HWND>(h));
+            mine = w && w->tid == tid;
+        }
+        if (mine) CallLocalWindow(FromWire<HWND>(h), WM_DESTROY, 0, 0);
+    }
+    {
+        std::lock_guard lock(g_lock);
+        for (uint32_t h : r.windows) {
+            auto it = g_windows.find(h);
+            if (it != g_windows.end() && it->second.tid == tid) g_windows.erase(it);
+        }
+    }
+    Call(proto::FinishDestroy{r.windows});
+    DrainSentMessages();
+    return TRUE;
+}
+
+BOOL WINAPI IsWindow(HWND hwnd)
+{
+    proto::WindowRecord w;
+    return QueryWindow(hwnd, w);
+}
+
+BOOL WINAPI IsWindowVisible(HWND hwnd)
+{
+    proto::WindowRecord w;
+    return QueryWindow(hwnd, w) && w.visible;
+}
+
+BOOL WINAPI IsWindowEnabled(HWND hwnd)
+{
+    proto::WindowRecord w;
+    return QueryWindow(hwnd, w) && w.enabled;
+}
+
+BOOL WINAPI ShowWindow(HWND hwnd, int cmd)
+{
+    proto::ShowWindow::Reply r = Call(proto::ShowWindow{Wire(hwnd), cmd});
+    if (r.error) {
+        SetLastError(r.error);
+        return FALSE;
+    }
+    DrainSentMessages();
+    return r.wasVisible;
+}
+
+BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable)
+{
+    proto::EnableWindow::Reply r = Call(proto::EnableWindow{Wire(hwnd), uint8_t(enable ? 1 : 0)});
+    if (r.error) {
+        SetLastError(r.error);
+        return FALSE;
+    }
+    DrainSentMessages();
+    return r.wasDisabled;
+}
+
+BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
+    proto::SetWindowPos req{Wire(hwnd), Wire(insertAfter), x, y, cx, cy, flags};
+    proto::Status r = Call(req);
+    if (r.error) {
+        SetLastError(r.error);
+        return FALSE;
+    }
+    DrainSentMessages();
+    return TRUE;
+}
+
+BOOL WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
+{
+    return SetWindowPos(hwnd, nullptr, x, y, width, height,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL WINAPI BringWindowToTop(HWND hwnd)
+{
+    return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+int WINAPI GetWindowTextW(HWND hwnd, LPWSTR buffer, int size)
+{
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = 0;
+    if (IsOwnThreadWindow(hwnd)) return int(SendMessageW(hwnd, WM_GETTEXT, WPARAM(size), LPARAM(buffer)));
+    // Another thread's window: the server's copy, without asking the window.
+    proto::WindowRecord w;
+    if (!QueryWindow(hwnd, w)) return 0;
+    return CopyOut(w.text, buffer, size);
+}
+
+int WINAPI GetWindowTextLengthW(HWND hwnd)
+{
+    if (IsOwnThreadWindow(hwnd)) return int(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    proto::WindowRecord w;
+    return QueryWindow(hwnd, w) ? int(w.text.size()) : 0;
+}
+
+BOOL WINAPI SetWindowTextW(HWND hwnd, LPCWSTR text)
+{
+    return BOOL(SendMessageW(hwnd, WM_SETTEXT, 0, LPARAM(text)));
+}
+
+int WINAPI GetClassNameW(HWND hwnd, LPWSTR buffer, int size)
+{
+    proto::WindowRecord w;
+    if (!QueryWindow(hwnd, w)) return 0;
+    return CopyOut(w.className, buffer, size);
+}
+
+LONG_PTR WINAPI GetWindowLongPtrW(HWND hwnd, int index)
+{
+    {
+        std::lock_guard lock(g_lock);
+        if (LocalWindow* w = FindLocalWindow(hwnd)) {
+            if (index == GWL_WNDPROC) return LONG_PTR(w->proc);
+            if (index == GWLP_USERDATA) return w->userData;
+            if (index >= 0) {
+                if (size_t(index) + sizeof(LONG_PTR) > w->extra.size()) {
+                    if (size_t(index) + sizeof(LONG) > w->extra.size()) {
+                        SetLastError(ERROR_INVALID_INDEX);
+                        return 0;
+                    }
+                    LONG v;
+                    memcpy(&v, w->extra.data() + index, sizeof v);
+                    return v;
+                }
+                LONG_PTR v;
+                memcpy(&v, w->extra.data() + index, sizeof v);
+                return v;
+            }
+        }
+    }
+    proto::WindowRecord w;
+    if (!QueryWindow(hwnd, w)) return 0;
+    switch (index) {
+    case GWL_STYLE: return LONG_PTR(LONG(w.style));
+    case GWL_EXSTYLE: return LONG_PTR(LONG(w.exStyle));
+    case GWL_ID: return LONG_PTR(w.id);
+    case GWLP_USERDATA: return LONG_PTR(w.userData);
+    default:
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+}
+
+LONG_PTR WINAPI SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
+{
+    {
+        std::lock_guard lock(g_lock);
+        LocalWindow* w = FindLocalWindow(hwnd);
+        if (w && index == GWL_WNDPROC) {
+            LONG_PTR old = LONG_PTR(w->proc);
+            if (value) w->proc = reinterpret_cast<WNDPROC>(value);
+            return old;
+        }
+        if (w && index >= 0) {
+            size_t width = size_t(index) + sizeof(LONG_PTR) <= w->extra.size() ? sizeof(LONG_PTR)
+                                                                                : sizeof(LONG);
+            if (size_t(index) + width > w->extra.size()) {
+                SetLastError(ERROR_INVALID_INDEX);
+                return 0;
+            }
+            LONG_PTR old = 0;
+            memcpy(&old, w->extra.data() + index, width);
+            memcpy(w->extra.data() + index, &value, width);
+            return old;
+        }
+        if (w && index == GWLP_USERDATA) w->userData = value;
+    }
+    proto::SetWindowLong req;
+    req.hwnd = Wire(hwnd);
+    switch (index) {
+    case GWL_STYLE: req.field = proto::LongField::Style; req.value = uint32_t(value); break;
+    case GWL_EXSTYLE: req.field = proto::LongField::ExStyle; req.value = uint32_t(value); break;
+    case GWL_ID: req.field = proto::LongField::Id; req.value = uint32_t(value); break;
+    case GWLP_USERDATA: req.field = proto::LongField::UserData; req.value = uint64_t(value); break;
+    default:
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    proto::SetWindowLong::Reply r = Call(req);
+    if (r.error) {
+        SetLastError(r.error);
+        return 0;
+    }
+    if (index == GWL_STYLE || index == GWL_EXSTYLE) return LONG_PTR(LONG(uint32_t(r.previous)));
+    return LONG_PTR(r.previous);
+}
+
+LONG WINAPI GetWindowLongW(HWND hwnd, int index) { return LONG(GetWindowLongPtrW(hwnd, index)); }
+LONG WINAPI SetWindowLongW(HWND hwnd, int index, LONG value)
+{
+    return LONG(SetWindowLongPtrW(hwnd, index, value));
+}
+
+LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return proc ? proc(hwnd, msg, wp, lp) : 0;
+}
+
+BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect)
+{
+    proto::WindowRecord w;
+    if (!rect || !QueryWindow(hwnd, w)) return FALSE;
+    *rect = RECT{w.window.left, w.window.top, w.window.right, w.window.bottom};
+    return TRUE;
+}
+
+BOOL WINAPI GetClientRect(HWND hwnd, LPRECT rect)
+{
+    proto::WindowRecord w;
+    if (!rect || !QueryWindow(hwnd, w)) return FALSE;
+    *rect = RECT{0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top};
+    return TRUE;
+}
+
+BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT pt)
+{
+    proto::WindowRecord w;
+    if (!pt || !QueryWindow(hwnd, w)) return FALSE;
+    pt->x += w.client.left;
+    pt->y += w.client.top;
+    return TRUE;
+}
+
+BOOL WINAPI ScreenToClient(HWND hwnd, LPPOINT pt)
+{
+    proto::WindowRecord w;
+    if (!pt || !QueryWindow(hwnd, w)) return FALSE;
+    pt->x -= w.client.left;
+    pt->y -= w.client.top;
+    return TRUE;
+}
+
+int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
+{
+    int dx = 0, dy = 0;
+    proto::WindowRecord w;
+    if (from && QueryWindow(from, w)) dx += w.client.left, dy += w.client.top;
+    if (to && QueryWindow(to, w)) dx -= w.client.left, dy -= w.client.top;
+    for (UINT i = 0; points && i < count; ++i) {
+        points[i].x += dx;
+        points[i].y += dy;
+    }
+    return MAKELONG(uint16_t(dx), uint16_t(dy));
+}
+
+HWND WINAPI GetParent(HWND hwnd)
+{
+    proto::WindowRecord w;
+    if (!QueryWindow(hwnd, w)) return nullptr;
+    // For a top-level window GetParent gives its owner, as Win32 does.
+    return FromWire<HWND>(w.parent ? w.parent : w.owner);
+}
+
+BOOL WINAPI IsChild(HWND parent, HWND hwnd)
+{
+    proto::WindowRecord w;
+    for (HWND h = hwnd; h && QueryWindow(h, w) && w.parent; h = FromWire<HWND>(w.parent))
+        if (w.parent == Wire(parent)) return TRUE;
+    return FALSE;
+}
+
+HWND WINAPI GetWindow(HWND hwnd, UINT cmd)
+{
+    proto::Relatives req;
+    req.hwnd = Wire(hwnd);
+    req.relation = proto::Relation::Step;
+    req.command = cmd;
+    proto::Relatives::Reply r = Call(req);
+    if (r.error) {
+        SetLastError(r.error);
+        return nullptr;
+    }
+    return r.windows.empty() ? nullptr : FromWire<HWND>(r.windows[0]);
+}
+
+HWND WINAPI GetTopWindow(HWND hwnd)
+{
+    if (hwnd) return GetWindow(hwnd, GW_CHILD);
+    proto::Relatives::Reply r = Call(proto::Relatives{0, proto::Relation::Children, 0});
+    return r.windows.empty() ? nullptr : FromWire<HWND>(r.windows[0]);
+}
+
+BOOL WINAPI EnumWindows(WNDENUMPROC proc, LPARAM param)
+{
+    if (!proc) return FALSE;
+    proto::Relatives::Reply r = Call(proto::Relatives{0, proto::Relation::Children, 0});
+    for (uint32_t h : r.windows)
+        if (!proc(FromWire<HWND>(h), param)) return FALSE;
+    return TRUE;
+}
+
+BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param)
+{
+    if (!proc) return FALSE;
+    proto::Relatives::Reply r =
+        Call(proto::Relatives{Wire(parent), proto::Relation::Children, 0});
+    for (uint32_t h : r.windows) {
+        if (!proc(FromWire<HWND>(h), param)) return FALSE;
+        if (!EnumChildWindows(FromWire<HWND>(h), proc, param)) return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WINAPI FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR windowName)
+{
+    proto::FindWindow req;
+    req.parent = Wire(parent);
+    req.after = Wire(after);
+    if (className) {
+        req.matchClass = 1;
+        if (IS_INTRESOURCE(className)) {
+            const WindowClass* cls = FindClass(className);
+            if (!cls) return nullptr;
+            req.className = cls->name;
+        } else {
+            req.className = className;
+        }
+    }
+    if (windowName) {
+        req.matchText = 1;
+        req.text = windowName;
+    }
+    return FromWire<HWND>(Call(req).hwnd);
+}
+
+HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName)
+{
+    return FindWindowExW(nullptr, nullptr, className, windowName);
+}
+
+HWND WINAPI WindowFromPoint(POINT pt)
+{
+    return FromWire<HWND>(Call(proto::WindowFromPoint{pt.x, pt.y, 0}).hwnd);
+}
+
+HWND WINAPI ChildWindowFromPoint(HWND parent, POINT pt)
+{
+    ClientToScreen(parent, &pt);
+    return FromWire<HWND>(Call(proto::WindowFromPoint{pt.x, pt.y, Wire(parent)}).hwnd);
+}
+
+DWORD WINAPI GetWindowThreadProcessId(HWND hwnd, LPDWORD pid)
+{
+    proto::WindowRecord w;
+    if (!QueryWindow(hwnd, w)) {
+        if (pid) *pid = 0;
+        return 0;
+    }
+    if (pid) *pid = w.pid;
+    return w.tid;
+}
+
+int WINAPI GetDlgCtrlID(HWND hwnd)
+{
+    proto::WindowRecord w;
+    return QueryWindow(hwnd, w) ? w.id : 0;
+}
+
+HWND WINAPI GetDlgItem(HWND dialog, int id)
+{
+    proto::Relatives::Reply r =
+        Call(proto::Relatives{Wire(dialog), proto::Relation::Children, 0});
+    for (uint32_t h : r.windows) {
+        proto::WindowRecord w;
+        if (QueryWindow(FromWire<HWND>(h), w) && w.id == id) return FromWire<HWND>(h);
+    }
+    SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+    return nullptr;
+}
+
+}  // extern "C"
