@@ -5,7 +5,8 @@
 #
 # The script is preprocessed (llvm-rc runs clang with RC_INVOKED defined), so
 # `#include "resource.h"` with numeric ids works; quoted includes and files named by ICON,
-# BITMAP, RCDATA and user-defined resources resolve against the script's folder, then INCLUDES.
+# BITMAP, RCDATA and user-defined resources resolve against the script's folder, then INCLUDES,
+# then the SDK headers (platform/include), so `#include <windows.h>` finds the platform's.
 # The .res is rebuilt when the script, any header it includes (tracked through a depfile) or any
 # file in the script's folder changes; DEPENDS adds files kept elsewhere.
 #
@@ -19,6 +20,7 @@
 # One script per target; the target must be an executable, shared library or module.
 find_program(PPC_LLVM_RC NAMES llvm-rc llvm-rc-14)
 find_program(PPC_RC_CLANG NAMES clang clang-14)
+set(PPC_SDK_INCLUDE_DIR ${CMAKE_CURRENT_LIST_DIR}/../platform/include)
 
 function(ppc_add_resources target rcfile)
     cmake_parse_arguments(R "" "" "INCLUDES;DEFINES;DEPENDS" ${ARGN})
@@ -53,7 +55,7 @@ function(ppc_add_resources target rcfile)
         list(APPEND flags /D ${d})
         list(APPEND cppflags -D${d})
     endforeach()
-    foreach(i ${R_INCLUDES})
+    foreach(i ${R_INCLUDES} ${PPC_SDK_INCLUDE_DIR})
         get_filename_component(abs ${i} ABSOLUTE)
         list(APPEND flags /I ${abs})
         list(APPEND cppflags -I${abs})
