@@ -168,4 +168,9 @@ void Server::onRegQueryInfo(Connection* c, RegQueryInfo& req)
     reply(c, r);
 }
 
+void Server::onRegExport(Connection* c, RegExport& req)
+{
+    reply(c, RegExport::Reply{registry->ToRegedit4()});
+}
+
 }  // namespace gwes

@@ -345,6 +345,7 @@ struct Server {
     GWES_HANDLER(RegOpen) GWES_HANDLER(RegClose) GWES_HANDLER(RegQueryValue)
     GWES_HANDLER(RegSetValue) GWES_HANDLER(RegDeleteValue) GWES_HANDLER(RegDeleteKey)
     GWES_HANDLER(RegEnumKey) GWES_HANDLER(RegEnumValue) GWES_HANDLER(RegQueryInfo)
+    GWES_HANDLER(RegExport)
     GWES_HANDLER(Clipboard) GWES_HANDLER(PowerStatus) GWES_HANDLER(SysColors)
     GWES_HANDLER(SetSysColors) GWES_HANDLER(Locale) GWES_HANDLER(SoftReset)
     GWES_HANDLER(Invalidate) GWES_HANDLER(BeginPaint)

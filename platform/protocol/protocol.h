@@ -31,7 +31,7 @@ enum class Op : u16 {
     KeyEvent = 90, KeyState,
     // registry
     RegOpen = 100, RegClose, RegQueryValue, RegSetValue, RegDeleteValue, RegDeleteKey,
-    RegEnumKey, RegEnumValue, RegQueryInfo,
+    RegEnumKey, RegEnumValue, RegQueryInfo, RegExport,
     // device state: clipboard, power, system colours, locale, reset
     Clipboard = 120, PowerStatus, SysColors, SetSysColors, Locale, SoftReset,
     // painting
@@ -518,6 +518,13 @@ struct RegQueryInfo {
         u32 maxValueNameLen = 0; u32 maxValueLen = 0;
         PROTO_FIELDS(error, subKeys, maxSubKeyLen, values, maxValueNameLen, maxValueLen)
     };
+};
+
+// The whole registry as REGEDIT4 text (for `ppc reg export`).
+struct RegExport {
+    static constexpr Op op = Op::RegExport;
+    PROTO_EMPTY
+    struct Reply { std::string text; PROTO_FIELDS(text) };
 };
 
 // ---- device state -----------------------------------------------------------------------------
