@@ -65,6 +65,9 @@ TEST_F(TestLibrary, ResourcesComeAndGoWithTheLibrary)
     EXPECT_EQ(std::u16string(buffer), u"Library");
     ASSERT_EQ(LoadStringW(nullptr, 1, buffer, 16), 5);
     EXPECT_EQ(std::u16string(buffer), u"First");
+    Dl_info info{};
+    ASSERT_TRUE(dladdr(module(), &info));
+    EXPECT_EQ(LoadStringW(reinterpret_cast<HINSTANCE>(info.dli_fbase), 1, buffer, 16), 7);
 
     dlclose(handle);
     handle = nullptr;

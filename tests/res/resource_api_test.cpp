@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <dlfcn.h>
+
 #include "builders.h"
 #include "kernel/resource.h"
 #include "res/resource_file.h"
@@ -32,6 +34,19 @@ TEST(ResourceApi, FindsLoadsAndSizesTheProgramsOwnResources)
     EXPECT_EQ(LockResource(loaded), expected->data.data());
     EXPECT_EQ(SizeofResource(Self(), found), expected->data.size());
     EXPECT_FALSE(FreeResource(loaded));
+}
+
+TEST(ResourceApi, ModuleIsKnownByItsHandleAndByItsLoadAddress)
+{
+    Dl_info info{};
+    ASSERT_TRUE(dladdr(&__dso_handle, &info));
+    HMODULE base = reinterpret_cast<HMODULE>(info.dli_fbase);
+    ASSERT_NE(base, Self());
+    HRSRC found = FindResourceW(base, MAKEINTRESOURCEW(IDM_MAIN), RT_MENU);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found, FindResourceW(Self(), MAKEINTRESOURCEW(IDM_MAIN), RT_MENU));
+    WCHAR buffer[8];
+    EXPECT_EQ(LoadStringW(reinterpret_cast<HINSTANCE>(base), IDS_FIRST, buffer, 8), 5);
 }
 
 TEST(ResourceApi, NullModuleIsTheMainExecutable)

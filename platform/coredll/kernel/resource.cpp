@@ -1,11 +1,16 @@
 // Module resources: the table of embedded .res images and the resource functions of the API
 // (FindResourceW, LoadResource, LockResource, SizeofResource, FreeResource, LoadStringW).
 //
+// A module is known by two addresses: the handle its registration names (its __dso_handle) and
+// the base address it is loaded at, which the loader functions hand out as HMODULE/HINSTANCE.
+// Either finds its resources.
+//
 // Resources never leave the module's read-only data: a resource handle (HRSRC) is the address
 // of the parsed entry, the loaded resource (HGLOBAL) the address of its data, as on CE where
 // LoadResource and LockResource hand out pointers into the mapped image.
 #include "kernel/resource.h"
 
+#include <dlfcn.h>
 #include <link.h>
 
 #include <algorithm>
@@ -25,6 +30,7 @@ constexpr size_t kMaxNameChars = 4096;
 
 struct Module {
     void* handle = nullptr;
+    void* base = nullptr;  // the load address of the object holding `handle`, if known
     std::span<const uint8_t> bytes;
     std::optional<res::ResourceFile> file;  // empty when the embedded image did not parse
 };
@@ -35,6 +41,9 @@ public:
     {
         auto module = std::make_unique<Module>();
         module->handle = handle;
+        Dl_info info{};
+        if (dladdr(handle, &info))
+            module->base = info.dli_fbase;
         module->bytes = bytes;
         module->file = res::ResourceFile::Parse(bytes);
         std::lock_guard lock(m_mutex);
@@ -73,15 +82,21 @@ public:
         return nullptr;
     }
 
-    // A module's parsed file. The pointer stays valid until the module is unloaded.
+    // A module's parsed file, by either of its addresses (its handle first). The pointer
+    // stays valid until the module is unloaded.
     const res::ResourceFile* File(void* handle)
     {
         std::lock_guard lock(m_mutex);
+        const Module* found = nullptr;
         for (const auto& m : m_modules) {
-            if (m->handle == handle)
-                return m->file ? &*m->file : nullptr;
+            if (m->handle == handle) {
+                found = m.get();
+                break;
+            }
+            if (!found && m->base == handle)
+                found = m.get();
         }
-        return nullptr;
+        return found && found->file ? &*found->file : nullptr;
     }
 
     // The entry a resource handle names, if it is one this table handed out.
