@@ -20,6 +20,8 @@ A per-program script imports this module, draws on canvases and hands the result
         "ramp.bmp": lambda: mk.bmp_bytes(ramp(), bits=8),
     })
 
+png_bytes(canvas, scale) gives a PNG of a canvas to look at while drawing.
+
 `python3 make_images.py` writes the files next to the script; `--check` only compares them and
 exits with status 1 when a committed file differs from what the script draws now.
 
@@ -42,6 +44,7 @@ import argparse
 import math
 import struct
 import sys
+import zlib
 from pathlib import Path
 
 TRANSPARENT = (0, 0, 0, 0)
@@ -426,6 +429,33 @@ def bmp_bytes(canvas, bits=24, background=WHITE, palette=None):
     offset = 14 + len(info) + len(pal_bytes)
     header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
     return header + info + pal_bytes + pixels
+
+
+def png_bytes(canvas, scale=1, background=(255, 0, 255), under=None):
+    """A PNG of the canvas enlarged `scale` times, for looking at a drawing: transparency shows
+    `background`, INVERT pixels show `under` (default: the background) inverted."""
+    bg = _rgba(background)
+    under = _rgba(under) if under else bg
+    raw = bytearray()
+    for y in range(canvas.height):
+        line = bytearray()
+        for x in range(canvas.width):
+            p = canvas.get(x, y)
+            if p == INVERT:
+                rgb = bytes(255 - under[k] for k in range(3))
+            else:
+                a = p[3] / 255.0
+                rgb = bytes(round(p[k] * a + bg[k] * (1 - a)) for k in range(3))
+            line += rgb * scale
+        raw += (b"\0" + bytes(line)) * scale
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    header = struct.pack(">IIBBBBB", canvas.width * scale, canvas.height * scale, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(bytes(raw))) + chunk(b"IEND", b""))
 
 
 # ---- driver ------------------------------------------------------------------------------------
