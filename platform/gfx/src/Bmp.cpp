@@ -181,10 +181,15 @@ bool DecodeRle(const DibHeader& h, std::span<const uint8_t> bits, int rows, Bitm
 bool DecodeDibBits(const DibHeader& h, std::span<const uint8_t> bits, int rows, Bitmap& out)
 {
     if (rows <= 0 || rows > h.height) return false;
+    const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
+    // Uncompressed bits are checked against the data below; a run-length stream can describe
+    // any size in a few bytes, so it may claim no more than 2048 pixels per byte.
+    if (rle && int64_t(h.width) * rows > std::max<int64_t>(int64_t(bits.size()) * 2048, 65536))
+        return false;
     auto bmp = Bitmap::Create(h.width, rows);
     if (!bmp) return false;
     out = std::move(*bmp);
-    if (h.compression == kBiRle8 || h.compression == kBiRle4) {
+    if (rle) {
         size_t n = h.imageSize ? std::min<size_t>(h.imageSize, bits.size()) : bits.size();
         return DecodeRle(h, bits.first(n), rows, out);
     }

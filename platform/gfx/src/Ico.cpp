@@ -104,7 +104,7 @@ std::optional<Icon> DecodeIconImage(std::span<const uint8_t> bytes)
 
 int IconEntryDepth(const IconImageInfo& e)
 {
-    if (e.bitCount > 0) return e.bitCount * std::max(1, e.planes);
+    if (e.bitCount > 0) return int(std::min<int64_t>(int64_t(e.bitCount) * std::max(1, e.planes), 32));
     if (e.colorCount == 2) return 1;
     if (e.colorCount > 0 && e.colorCount <= 16) return 4;
     return 8;
