@@ -1,0 +1,468 @@
+#include "control.h"
+
+#include "base/text.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace control {
+
+namespace {
+
+std::string SelfDir()
+{
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n <= 0) return ".";
+    buf[n] = 0;
+    return fs::path(buf).parent_path().string();
+}
+
+// The registry a new device starts with: what a Pocket PC out of the box has.
+const char kDefaultRegistry[] =
+    "REGEDIT4\n\n"
+    "[HKEY_CURRENT_USER\\ControlPanel\\Owner]\n\"Name\"=\"Pocket PC User\"\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Microsoft\\Shell]\n\"AnalogClock\"=dword:00000000\n\n"
+    "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Color]\n\"8\"=hex:10,55,b5,00\n\n"
+    "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Shell\\Taskbar]\n\"LimitedClock\"=dword:00000000\n\n";
+
+const char* kProfiles[] = {"wm6", "wm6-vga", "wm6-16", "wm5", "ppc2003"};
+
+}  // namespace
+
+std::string DeviceFilesDir()
+{
+    if (const char* env = getenv("PPC_DEVICE_FILES")) return env;
+    return PPC_DEVICE_FILES;
+}
+
+std::string ServerBinary()
+{
+    if (const char* env = getenv("PPC_GWES")) return env;
+    std::string beside = SelfDir() + "/gwes";
+    if (access(beside.c_str(), X_OK) == 0) return beside;
+    return PPC_GWES_BINARY;
+}
+
+Result CreateDevice(const std::string& dir, const std::string& profile)
+{
+    bool known = false;
+    for (const char* p : kProfiles) known |= profile == p;
+    if (!known) return Result::Fail("unknown profile '" + profile + "' (wm6, wm6-vga, wm6-16, wm5, ppc2003)");
+    std::error_code ec;
+    if (fs::exists(dir + "/device.conf", ec))
+        return Result::Fail(dir + " already holds a device");
+    std::string files = DeviceFilesDir();
+    if (!fs::is_directory(files + "/Windows", ec))
+        return Result::Fail("no device files in " + files + " (build the project first)");
+    fs::create_directories(dir + "/fs", ec);
+    if (ec) return Result::Fail("cannot create " + dir + ": " + ec.message());
+    fs::copy(files, dir + "/fs", fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) return Result::Fail("cannot copy the device files: " + ec.message());
+    for (const char* sub : {"/fs/Windows/StartUp", "/fs/Windows/Start Menu/Programs", "/fs/My Documents",
+                            "/fs/Program Files", "/fs/Temp", "/run"})
+        fs::create_directories(dir + sub, ec);
+    chmod((dir + "/run").c_str(), 0700);
+    std::ofstream conf(dir + "/device.conf");
+    conf << "profile=" << profile << "\n";
+    std::ofstream reg(dir + "/registry.reg");
+    reg << kDefaultRegistry;
+    if (!conf || !reg) return Result::Fail("cannot write the device configuration in " + dir);
+    return {};
+}
+
+bool DeviceRunning(const std::string& dir)
+{
+    proto::Channel ch;
+    return ch.connect(dir + "/run/ppc.sock");
+}
+
+Result BootDevice(const std::string& dir, bool virtualTime, int wallTimeoutMs)
+{
+    if (access((dir + "/device.conf").c_str(), R_OK) != 0)
+        return Result::Fail(dir + " is not a device (ppc create " + dir + ")");
+    if (DeviceRunning(dir)) return Result::Fail("the device in " + dir + " is already running");
+    std::string server = ServerBinary();
+    std::string log = dir + "/run/server.log";
+    fs::create_directories(dir + "/run");
+    pid_t pid = fork();
+    if (pid < 0) return Result::Fail(std::string("fork: ") + strerror(errno));
+    if (pid == 0) {
+        // The server outlives the command that booted it.
+        setsid();
+        if (fork() > 0) _exit(0);
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        std::vector<const char*> argv{server.c_str(), dir.c_str()};
+        if (virtualTime) argv.push_back("--virtual-time");
+        argv.push_back(nullptr);
+        execv(server.c_str(), const_cast<char**>(argv.data()));
+        _exit(127);
+    }
+    int status;
+    waitpid(pid, &status, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wallTimeoutMs);
+    Device device;
+    while (!device.connect(dir).ok) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return Result::Fail("the device server did not start; see " + log);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Up means the shell has registered its desktop and everything has settled.
+    for (;;) {
+        proto::InputState::Reply st;
+        if (!device.call(proto::InputState{}, st)) return Result::Fail("the device server stopped; see " + log);
+        if (st.desktop) break;
+        if (std::chrono::steady_clock::now() > deadline)
+            return Result::Fail("the shell did not come up; see " + log);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return device.settle(uint32_t(wallTimeoutMs));
+}
+
+// ---- Device ---------------------------------------------------------------------------------
+
+const WindowInfo* WindowList::find(uint32_t hwnd) const
+{
+    for (const auto& w : windows)
+        if (w.record.hwnd == hwnd) return &w;
+    return nullptr;
+}
+
+const WindowInfo* WindowList::find(std::u16string_view className, const std::u16string* title) const
+{
+    for (const auto& w : windows)
+        if (base::EqualsNoCase(w.record.className, className) && (!title || w.record.text == *title))
+            return &w;
+    return nullptr;
+}
+
+Result Device::connect(const std::string& dir)
+{
+    dir_ = dir;
+    if (!channel_.connect(dir + "/run/ppc.sock"))
+        return Result::Fail("no device running in " + dir + " (ppc boot " + dir + ")");
+    proto::Hello hello;
+    proto::Hello::Reply r;
+    if (!channel_.call(hello, r) || r.error) {
+        channel_.close();
+        return Result::Fail("the device in " + dir + " refused the connection");
+    }
+    virtualTime_ = r.virtualTime;
+    return {};
+}
+
+static Result Lost() { return Result::Fail("lost the connection to the device"); }
+
+static Result Check(bool sent, uint32_t error, const char* what)
+{
+    if (!sent) return Lost();
+    if (error) return Result::Fail(std::string(what) + " failed (error " + std::to_string(error) + ")");
+    return {};
+}
+
+Result Device::advance(uint32_t ms)
+{
+    proto::Advance::Reply r;
+    if (!call(proto::Advance{ms}, r)) return Lost();
+    if (r.error) return Result::Fail("the device did not settle (a program is busy)");
+    return {};
+}
+
+Result Device::settle(uint32_t wallTimeoutMs)
+{
+    proto::Settle::Reply r;
+    if (!call(proto::Settle{wallTimeoutMs}, r)) return Lost();
+    if (r.error) return Result::Fail("the device did not settle (a program is busy)");
+    return {};
+}
+
+Result Device::stylus(proto::StylusAction action, int x, int y)
+{
+    proto::Status r;
+    if (!call(proto::Stylus{action, x, y}, r)) return Lost();
+    return settle();
+}
+
+Result Device::tap(int x, int y)
+{
+    if (Result r = stylus(proto::StylusAction::Down, x, y); !r.ok) return r;
+    return stylus(proto::StylusAction::Up, x, y);
+}
+
+Result Device::hold(int x, int y, uint32_t ms)
+{
+    if (Result r = stylus(proto::StylusAction::Down, x, y); !r.ok) return r;
+    if (Result r = advance(ms); !r.ok) return r;
+    return stylus(proto::StylusAction::Up, x, y);
+}
+
+Result Device::key(uint8_t vk, bool down)
+{
+    proto::Empty r;
+    if (!call(proto::KeyEvent{vk, 0, down ? 0u : 2u}, r)) return Lost();
+    return settle();
+}
+
+Result Device::keyPress(uint8_t vk)
+{
+    if (Result r = key(vk, true); !r.ok) return r;
+    return key(vk, false);
+}
+
+Result Device::type(const std::u16string& text)
+{
+    proto::Status r;
+    if (!call(proto::Type{text}, r)) return Lost();
+    return settle();
+}
+
+Result Device::run(const std::u16string& image, const std::u16string& args, uint32_t* pid)
+{
+    proto::CreateProcess::Reply r;
+    if (!call(proto::CreateProcess{image, args}, r)) return Lost();
+    if (r.error) {
+        std::string why = r.error == 2 || r.error == 3 ? "not found"
+                        : r.error == 193 ? "not an executable of the device"
+                        : r.error == 5 || r.error == 123 ? "not allowed" : "error " + std::to_string(r.error);
+        return Result::Fail("cannot run " + base::Utf16ToUtf8(image) + ": " + why);
+    }
+    proto::Status s;
+    call(proto::CloseHandle{r.process}, s);
+    call(proto::CloseHandle{r.thread}, s);
+    if (pid) *pid = r.pid;
+    return settle();
+}
+
+std::optional<proto::ProcessRecord> Device::process(uint32_t pid)
+{
+    for (auto& p : processes())
+        if (p.pid == pid) return p;
+    return std::nullopt;
+}
+
+std::vector<proto::ProcessRecord> Device::processes()
+{
+    proto::ListProcesses::Reply r;
+    call(proto::ListProcesses{}, r);
+    return r.processes;
+}
+
+Result Device::waitExit(uint32_t pid, uint32_t* exitCode, uint32_t maxDeviceMs)
+{
+    for (uint32_t waited = 0;; waited += 100) {
+        auto p = process(pid);
+        if (!p) return Result::Fail("no process " + std::to_string(pid));
+        if (p->state == proto::kProcessExited) {
+            if (exitCode) *exitCode = p->exitCode;
+            return {};
+        }
+        if (waited >= maxDeviceMs) return Result::Fail("process " + std::to_string(pid) + " is still running");
+        if (virtualTime_) {
+            if (Result r = advance(100); !r.ok) return r;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+}
+
+WindowList Device::windows()
+{
+    proto::ListWindows::Reply r;
+    WindowList list;
+    if (!call(proto::ListWindows{}, r)) return list;
+    for (size_t i = 0; i < r.windows.size(); ++i)
+        list.windows.push_back(WindowInfo{r.windows[i], i < r.depth.size() ? r.depth[i] : 0,
+                                          i < r.modules.size() ? r.modules[i] : u""});
+    list.foreground = r.foreground;
+    list.focus = r.focus;
+    list.capture = r.capture;
+    list.active = r.active;
+    list.desktop = r.desktop;
+    return list;
+}
+
+Result Device::post(uint32_t hwnd, uint32_t message, uint64_t wParam, uint64_t lParam)
+{
+    proto::Status r;
+    bool sent = call(proto::Post{hwnd, 0, message, wParam, lParam}, r);
+    if (Result c = Check(sent, r.error, "post"); !c.ok) return c;
+    return settle();
+}
+
+Result Device::shutdown()
+{
+    proto::Status r;
+    if (!call(proto::Shutdown{}, r)) return Lost();
+    // The server is gone when its socket no longer answers.
+    for (int i = 0; i < 500 && DeviceRunning(dir_); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    channel_.close();
+    return {};
+}
+
+Result Device::openKey(const std::u16string& path, bool create, uint32_t* key)
+{
+    static const struct { const char16_t* name; uint32_t handle; } roots[] = {
+        {u"HKEY_CLASSES_ROOT", 0x80000000}, {u"HKCR", 0x80000000},
+        {u"HKEY_CURRENT_USER", 0x80000001}, {u"HKCU", 0x80000001},
+        {u"HKEY_LOCAL_MACHINE", 0x80000002}, {u"HKLM", 0x80000002},
+        {u"HKEY_USERS", 0x80000003}, {u"HKU", 0x80000003}};
+    size_t slash = path.find(u'\\');
+    std::u16string root = path.substr(0, slash);
+    std::u16string rest = slash == std::u16string::npos ? u"" : path.substr(slash + 1);
+    for (const auto& r : roots) {
+        if (!base::EqualsNoCase(root, r.name)) continue;
+        proto::RegOpen::Reply reply;
+        if (!call(proto::RegOpen{r.handle, rest, uint8_t(create ? 1 : 0)}, reply)) return Lost();
+        if (reply.error == 2) return Result::Fail("no key " + base::Utf16ToUtf8(path));
+        if (reply.error) return Result::Fail("cannot open " + base::Utf16ToUtf8(path));
+        *key = reply.key;
+        return {};
+    }
+    return Result::Fail("unknown registry root in " + base::Utf16ToUtf8(path));
+}
+
+Result Device::regSet(const std::u16string& key, const std::u16string& name, uint32_t type,
+                      const std::vector<uint8_t>& data)
+{
+    uint32_t h = 0;
+    if (Result r = openKey(key, true, &h); !r.ok) return r;
+    proto::Status s, c;
+    bool sent = call(proto::RegSetValue{h, name, type, data}, s);
+    call(proto::RegClose{h}, c);
+    if (Result r = Check(sent, s.error, "setting the value"); !r.ok) return r;
+    return settle();
+}
+
+Result Device::regQuery(const std::u16string& key, const std::u16string& name, uint32_t* type,
+                        std::vector<uint8_t>* data)
+{
+    uint32_t h = 0;
+    if (Result r = openKey(key, false, &h); !r.ok) return r;
+    proto::RegQueryValue::Reply q;
+    proto::Status c;
+    bool sent = call(proto::RegQueryValue{h, name, 1u << 20}, q);
+    call(proto::RegClose{h}, c);
+    if (!sent) return Lost();
+    if (q.error == 2) return Result::Fail("no value " + base::Utf16ToUtf8(name));
+    if (q.error) return Result::Fail("cannot read the value (error " + std::to_string(q.error) + ")");
+    if (type) *type = q.type;
+    if (data) *data = q.data;
+    return {};
+}
+
+Result Device::regDelete(const std::u16string& key, const std::u16string* name)
+{
+    proto::Status s, c;
+    if (name) {
+        uint32_t h = 0;
+        if (Result r = openKey(key, false, &h); !r.ok) return r;
+        bool sent = call(proto::RegDeleteValue{h, *name}, s);
+        call(proto::RegClose{h}, c);
+        if (Result r = Check(sent, s.error, "deleting the value"); !r.ok) return r;
+        return settle();
+    }
+    size_t slash = key.find_last_of(u'\\');
+    if (slash == std::u16string::npos) return Result::Fail("a root key cannot be deleted");
+    uint32_t h = 0;
+    if (Result r = openKey(key.substr(0, slash), false, &h); !r.ok) return r;
+    bool sent = call(proto::RegDeleteKey{h, key.substr(slash + 1)}, s);
+    call(proto::RegClose{h}, c);
+    if (Result r = Check(sent, s.error, "deleting the key"); !r.ok) return r;
+    return settle();
+}
+
+Result Device::regExport(std::string* text)
+{
+    proto::RegExport::Reply r;
+    if (!call(proto::RegExport{}, r)) return Lost();
+    *text = std::move(r.text);
+    return {};
+}
+
+Result Device::power(const proto::PowerRecord& power)
+{
+    proto::Status r;
+    if (!call(proto::SetPower{power}, r)) return Lost();
+    return settle();
+}
+
+Result Device::setLocale(bool clock24)
+{
+    proto::Status r;
+    if (!call(proto::SetLocale{uint8_t(clock24 ? 1 : 0)}, r)) return Lost();
+    return settle();
+}
+
+Result Device::setTime(int64_t utcMs, int zoneMinutes)
+{
+    proto::Status r;
+    if (!call(proto::SetTime{utcMs, zoneMinutes}, r)) return Lost();
+    return settle();
+}
+
+Result Device::setSysColor(int index, uint32_t colorref)
+{
+    proto::Status r;
+    bool sent = call(proto::SetSysColors{{uint32_t(index)}, {colorref}}, r);
+    if (Result c = Check(sent, r.error, "setting the colour"); !c.ok) return c;
+    return settle();
+}
+
+Result Device::clipboardSet(const std::u16string& text)
+{
+    proto::Clipboard::Reply r;
+    auto act = [&](proto::ClipAction a, proto::Bytes data = {}) {
+        return call(proto::Clipboard{a, 0, a == proto::ClipAction::Set ? 13u : 0u, std::move(data)}, r) &&
+               r.error == 0;
+    };
+    proto::Bytes data(text.size() * 2 + 2, 0);
+    std::memcpy(data.data(), text.data(), text.size() * 2);
+    bool ok = act(proto::ClipAction::Open);
+    ok = ok && act(proto::ClipAction::Empty) && act(proto::ClipAction::Set, data);
+    act(proto::ClipAction::Close);
+    if (!ok) return Result::Fail("the clipboard is in use by a program");
+    return {};
+}
+
+Result Device::clipboardGet(std::u16string* text)
+{
+    proto::Clipboard::Reply r;
+    if (!call(proto::Clipboard{proto::ClipAction::Get, 0, 13, {}}, r)) return Lost();
+    text->clear();
+    if (r.error) return {};   // empty clipboard
+    for (size_t i = 0; i + 1 < r.data.size(); i += 2) {
+        char16_t c = char16_t(r.data[i] | (r.data[i + 1] << 8));
+        if (!c) break;
+        text->push_back(c);
+    }
+    return {};
+}
+
+bool ParseNumber(const std::string& text, long long* value)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = strtoll(text.c_str(), &end, 0);
+    if (errno || *end) return false;
+    *value = v;
+    return true;
+}
+
+}  // namespace control

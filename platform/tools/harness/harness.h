@@ -1,0 +1,77 @@
+// The test harness: a device in a temporary folder, booted in virtual time, driven the way a
+// user drives it. Every operation that fails throws, so a test reads like what the user did.
+#pragma once
+
+#include "control.h"
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+using namespace std::chrono_literals;
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class TestDevice {
+public:
+    explicit TestDevice(const std::string& profile = "wm6", bool virtualTime = true);
+    ~TestDevice();
+    TestDevice(const TestDevice&) = delete;
+    TestDevice& operator=(const TestDevice&) = delete;
+
+    const std::string& dir() const { return dir_; }
+    control::Device& control() { return device_; }
+
+    uint32_t run(const std::u16string& image, const std::u16string& args = u"");
+    void advance(std::chrono::milliseconds ms);
+    void settle();
+    void tap(int x, int y);
+    void hold(int x, int y, std::chrono::milliseconds ms);
+    void down(int x, int y);
+    void move(int x, int y);
+    void up(int x, int y);
+    void key(uint8_t vk, bool down);
+    void keyPress(uint8_t vk);
+    void type(const std::u16string& text);
+    void post(uint32_t hwnd, uint32_t message, uint64_t wParam = 0, uint64_t lParam = 0);
+
+    bool isRunning(uint32_t pid);
+    std::optional<uint32_t> exitCode(uint32_t pid);
+    // Waits (in device time) for the process to end and returns its exit code.
+    uint32_t waitExit(uint32_t pid, std::chrono::milliseconds limit = 10000ms);
+
+    control::WindowList windows();
+    // The first window of that class (and title), or 0.
+    uint32_t findWindow(std::u16string_view className, const std::u16string* title = nullptr);
+    uint32_t foreground();
+    std::u16string foregroundTitle();
+    proto::WindowRecord window(uint32_t hwnd);
+
+    // Registry values, for programs that report through the registry.
+    std::optional<uint32_t> regDword(const std::u16string& key, const std::u16string& name);
+    std::optional<std::u16string> regString(const std::u16string& key, const std::u16string& name);
+    std::optional<std::vector<uint8_t>> regBinary(const std::u16string& key, const std::u16string& name);
+    void regSetDword(const std::u16string& key, const std::u16string& name, uint32_t value);
+    void regSetString(const std::u16string& key, const std::u16string& name, const std::u16string& value);
+
+    // Stops the server (saving the registry) and boots it again on the same image.
+    void restart();
+    void shutdown();
+
+private:
+    void check(const control::Result& r, const char* what);
+
+    std::string profile_;
+    bool virtualTime_;
+    std::string dir_;
+    control::Device device_;
+    bool up_ = false;
+};
+
+}  // namespace harness

@@ -1,0 +1,416 @@
+// ppc: the command-line face of the device's control protocol.
+#include "control.h"
+
+#include "base/text.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+using control::Device;
+using control::Result;
+
+namespace {
+
+const char kUsage[] =
+    "usage: ppc create DIR [--profile wm6|wm6-vga|wm6-16|wm5|ppc2003]\n"
+    "       ppc boot DIR [--virtual-time] [--window]\n"
+    "       ppc -d DIR COMMAND ...\n"
+    "commands:\n"
+    "  shutdown                          stop the device, saving the registry\n"
+    "  run CEPATH [ARGS...] [--wait]     start a program; prints its pid, or its exit code\n"
+    "  tap X Y | hold X Y MS | down X Y | move X Y | up X Y\n"
+    "  key VK [down|up] | type TEXT\n"
+    "  advance MS | settle\n"
+    "  windows [--json] | ps [--json]\n"
+    "  screenshot FILE.png\n"
+    "  reg query KEY [NAME] | reg set KEY NAME sz|dword|binary|multi_sz|expand_sz DATA\n"
+    "  reg delete KEY [NAME] | reg export FILE\n"
+    "  power --percent N --ac 0|1 [--flag F] | time set YYYY-MM-DDTHH:MM:SS [--zone MINUTES]\n"
+    "  locale --24h|--12h | syscolor INDEX RRGGBB | clipboard [TEXT]\n"
+    "  post HWND MSG [WPARAM [LPARAM]]\n";
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "ppc: %s\n", message.c_str());
+    return 1;
+}
+
+int Done(const Result& r) { return r.ok ? 0 : Fail(r.error); }
+
+std::u16string U16(const std::string& s) { return base::Utf8ToUtf16(s); }
+std::string U8(const std::u16string& s) { return base::Utf16ToUtf8(s); }
+
+bool Int(const std::string& s, long long* v) { return control::ParseNumber(s, v); }
+
+std::string JsonString(const std::u16string& text)
+{
+    std::string out = "\"";
+    for (char c : U8(text)) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') { out += '\\'; out += c; }
+        else if (u < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            out += buf;
+        } else out += c;
+    }
+    return out + "\"";
+}
+
+std::string Hex(uint32_t v)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08x", v);
+    return buf;
+}
+
+int Windows(Device& d, bool json)
+{
+    control::WindowList list = d.windows();
+    if (json) {
+        std::printf("{\"foreground\":\"%s\",\"focus\":\"%s\",\"capture\":\"%s\",\"active\":\"%s\","
+                    "\"desktop\":\"%s\",\"windows\":[",
+                    Hex(list.foreground).c_str(), Hex(list.focus).c_str(), Hex(list.capture).c_str(),
+                    Hex(list.active).c_str(), Hex(list.desktop).c_str());
+        for (size_t i = 0; i < list.windows.size(); ++i) {
+            const auto& w = list.windows[i];
+            const auto& r = w.record;
+            std::printf("%s{\"hwnd\":\"%s\",\"parent\":\"%s\",\"owner\":\"%s\",\"depth\":%u,"
+                        "\"class\":%s,\"title\":%s,\"pid\":%u,\"tid\":%u,\"module\":%s,"
+                        "\"rect\":[%d,%d,%d,%d],\"client\":[%d,%d,%d,%d],\"visible\":%s,"
+                        "\"enabled\":%s,\"style\":\"%s\",\"exstyle\":\"%s\",\"id\":%d}",
+                        i ? "," : "", Hex(r.hwnd).c_str(), Hex(r.parent).c_str(), Hex(r.owner).c_str(),
+                        w.depth, JsonString(r.className).c_str(), JsonString(r.text).c_str(), r.pid,
+                        r.tid, JsonString(w.module).c_str(), r.window.left, r.window.top,
+                        r.window.right, r.window.bottom, r.client.left, r.client.top, r.client.right,
+                        r.client.bottom, r.visible ? "true" : "false", r.enabled ? "true" : "false",
+                        Hex(r.style).c_str(), Hex(r.exStyle).c_str(), r.id);
+        }
+        std::printf("]}\n");
+        return 0;
+    }
+    for (const auto& w : list.windows) {
+        const auto& r = w.record;
+        std::string flags;
+        if (r.hwnd == list.foreground) flags += " foreground";
+        if (r.hwnd == list.focus) flags += " focus";
+        if (r.hwnd == list.capture) flags += " capture";
+        if (r.hwnd == list.desktop) flags += " desktop";
+        if (!r.visible) flags += " hidden";
+        if (!r.enabled) flags += " disabled";
+        std::printf("%*s%s %s \"%s\" pid %u (%s) [%d,%d %dx%d]%s\n", int(w.depth * 2), "",
+                    Hex(r.hwnd).c_str(), U8(r.className).c_str(), U8(r.text).c_str(), r.pid,
+                    U8(w.module).c_str(), r.window.left, r.window.top, r.window.right - r.window.left,
+                    r.window.bottom - r.window.top, flags.c_str());
+    }
+    return 0;
+}
+
+int Processes(Device& d, bool json)
+{
+    static const char* states[] = {"starting", "running", "exited"};
+    auto list = d.processes();
+    if (json) std::printf("{\"processes\":[");
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto& p = list[i];
+        const char* state = states[p.state <= 2 ? p.state : 2];
+        if (json)
+            std::printf("%s{\"pid\":%u,\"module\":%s,\"commandLine\":%s,\"state\":\"%s\","
+                        "\"exitCode\":%s,\"threads\":%u}",
+                        i ? "," : "", p.pid, JsonString(p.image).c_str(),
+                        JsonString(p.commandLine).c_str(), state,
+                        p.state == proto::kProcessExited ? std::to_string(p.exitCode).c_str() : "null",
+                        p.threads);
+        else if (p.state == proto::kProcessExited)
+            std::printf("%u %s exited %u\n", p.pid, U8(p.image).c_str(), p.exitCode);
+        else
+            std::printf("%u %s %s\n", p.pid, U8(p.image).c_str(), state);
+    }
+    if (json) std::printf("]}\n");
+    return 0;
+}
+
+std::string FormatValue(uint32_t type, const std::vector<uint8_t>& data)
+{
+    char buf[32];
+    if (type == 4 && data.size() == 4) {
+        uint32_t v = data[0] | (data[1] << 8) | (data[2] << 16) | (uint32_t(data[3]) << 24);
+        std::snprintf(buf, sizeof buf, "dword:%08x", v);
+        return buf;
+    }
+    if (type == 1 || type == 2) {
+        std::u16string s;
+        for (size_t i = 0; i + 1 < data.size(); i += 2) {
+            char16_t c = char16_t(data[i] | (data[i + 1] << 8));
+            if (!c) break;
+            s.push_back(c);
+        }
+        return (type == 2 ? "expand_sz:" : "") + JsonString(s);
+    }
+    std::string out = type == 3 ? "hex:" : "hex(" + std::to_string(type) + "):";
+    for (size_t i = 0; i < data.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%s%02x", i ? "," : "", data[i]);
+        out += buf;
+    }
+    return out;
+}
+
+int Reg(Device& d, const std::vector<std::string>& a)
+{
+    if (a.size() < 2) return Fail("reg: query, set, delete or export");
+    const std::string& op = a[0];
+    if (op == "export") {
+        std::string text;
+        if (Result r = d.regExport(&text); !r.ok) return Fail(r.error);
+        FILE* f = std::fopen(a[1].c_str(), "wb");
+        if (!f) return Fail("cannot write " + a[1]);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        return 0;
+    }
+    std::u16string key = U16(a[1]);
+    if (op == "query") {
+        if (a.size() < 3) {
+            std::string text;
+            if (Result r = d.regExport(&text); !r.ok) return Fail(r.error);
+            // The key's own section of the export.
+            std::string want = "[" + a[1] + "]";
+            size_t at = 0;
+            bool found = false;
+            while ((at = text.find('[', at)) != std::string::npos) {
+                size_t end = text.find('\n', at);
+                std::string head = text.substr(at, end - at);
+                if (base::EqualsNoCase(U16(head), U16(want))) {
+                    size_t next = text.find("\n[", end);
+                    std::fwrite(text.data() + at, 1, (next == std::string::npos ? text.size() : next + 1) - at, stdout);
+                    found = true;
+                    break;
+                }
+                at = end == std::string::npos ? text.size() : end;
+            }
+            return found ? 0 : Fail("no key " + a[1]);
+        }
+        uint32_t type = 0;
+        std::vector<uint8_t> data;
+        if (Result r = d.regQuery(key, U16(a[2]), &type, &data); !r.ok) return Fail(r.error);
+        std::printf("%s\n", FormatValue(type, data).c_str());
+        return 0;
+    }
+    if (op == "delete") {
+        if (a.size() >= 3) {
+            std::u16string name = U16(a[2]);
+            return Done(d.regDelete(key, &name));
+        }
+        return Done(d.regDelete(key, nullptr));
+    }
+    if (op == "set") {
+        if (a.size() < 5) return Fail("reg set KEY NAME TYPE DATA");
+        const std::string& type = a[3];
+        const std::string& value = a[4];
+        std::vector<uint8_t> data;
+        uint32_t t;
+        auto text = [&data](const std::u16string& s) {
+            for (char16_t c : s) { data.push_back(uint8_t(c)); data.push_back(uint8_t(c >> 8)); }
+            data.push_back(0);
+            data.push_back(0);
+        };
+        if (type == "sz" || type == "expand_sz") {
+            t = type == "sz" ? 1 : 2;
+            text(U16(value));
+        } else if (type == "multi_sz") {
+            t = 7;
+            size_t start = 0;
+            for (;;) {   // items separated by '|'
+                size_t bar = value.find('|', start);
+                text(U16(value.substr(start, bar - start)));
+                if (bar == std::string::npos) break;
+                start = bar + 1;
+            }
+            data.push_back(0);
+            data.push_back(0);
+        } else if (type == "dword") {
+            long long v;
+            if (!Int(value, &v)) return Fail("not a number: " + value);
+            t = 4;
+            for (int i = 0; i < 4; ++i) data.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+        } else if (type == "binary") {
+            t = 3;
+            std::string hex;
+            for (char c : value) if (c != ',' && c != ' ') hex += c;
+            if (hex.size() % 2) return Fail("binary data needs whole bytes: " + value);
+            for (size_t i = 0; i < hex.size(); i += 2) {
+                long long b;
+                if (!Int("0x" + hex.substr(i, 2), &b)) return Fail("not hex: " + value);
+                data.push_back(uint8_t(b));
+            }
+        } else {
+            return Fail("unknown value type " + type);
+        }
+        return Done(d.regSet(key, U16(a[2]), t, data));
+    }
+    return Fail("reg: unknown operation " + op);
+}
+
+bool ParseTime(const std::string& s, int64_t* utcMs)
+{
+    struct tm t{};
+    if (!strptime(s.c_str(), "%Y-%m-%dT%H:%M:%S", &t) && !strptime(s.c_str(), "%Y-%m-%d %H:%M:%S", &t))
+        return false;
+    *utcMs = int64_t(timegm(&t)) * 1000;
+    return true;
+}
+
+int Command(Device& d, const std::string& cmd, std::vector<std::string> a)
+{
+    auto need = [&](size_t n) { return a.size() >= n; };
+    long long x = 0, y = 0, ms = 0;
+    if (cmd == "shutdown") return Done(d.shutdown());
+    if (cmd == "settle") return Done(d.settle());
+    if (cmd == "advance") {
+        if (!need(1) || !Int(a[0], &ms) || ms < 0) return Fail("advance MS");
+        return Done(d.advance(uint32_t(ms)));
+    }
+    if (cmd == "tap" || cmd == "down" || cmd == "move" || cmd == "up" || cmd == "hold") {
+        if (!need(2) || !Int(a[0], &x) || !Int(a[1], &y)) return Fail(cmd + " X Y");
+        if (cmd == "tap") return Done(d.tap(int(x), int(y)));
+        if (cmd == "hold") {
+            if (!need(3) || !Int(a[2], &ms) || ms < 0) return Fail("hold X Y MS");
+            return Done(d.hold(int(x), int(y), uint32_t(ms)));
+        }
+        auto action = cmd == "down" ? proto::StylusAction::Down
+                    : cmd == "move" ? proto::StylusAction::Move : proto::StylusAction::Up;
+        return Done(d.stylus(action, int(x), int(y)));
+    }
+    if (cmd == "key") {
+        long long vk;
+        if (!need(1) || !Int(a[0], &vk) || vk < 1 || vk > 254) return Fail("key VK [down|up]");
+        if (a.size() >= 2 && a[1] == "down") return Done(d.key(uint8_t(vk), true));
+        if (a.size() >= 2 && a[1] == "up") return Done(d.key(uint8_t(vk), false));
+        return Done(d.keyPress(uint8_t(vk)));
+    }
+    if (cmd == "type") {
+        if (!need(1)) return Fail("type TEXT");
+        return Done(d.type(U16(a[0])));
+    }
+    if (cmd == "run") {
+        if (!need(1)) return Fail("run CEPATH [ARGS] [--wait]");
+        bool wait = false;
+        std::string args;
+        for (size_t i = 1; i < a.size(); ++i) {
+            if (a[i] == "--wait") { wait = true; continue; }
+            if (!args.empty()) args += ' ';
+            args += a[i];
+        }
+        uint32_t pid = 0;
+        if (Result r = d.run(U16(a[0]), U16(args), &pid); !r.ok) return Fail(r.error);
+        if (!wait) {
+            std::printf("%u\n", pid);
+            return 0;
+        }
+        uint32_t code = 0;
+        if (Result r = d.waitExit(pid, &code, 600000); !r.ok) return Fail(r.error);
+        std::printf("%u\n", code);
+        return 0;
+    }
+    if (cmd == "windows") return Windows(d, need(1) && a[0] == "--json");
+    if (cmd == "ps") return Processes(d, need(1) && a[0] == "--json");
+    if (cmd == "reg") return Reg(d, a);
+    if (cmd == "power") {
+        proto::PowerRecord p;
+        proto::PowerStatus::Reply now;
+        if (d.call(proto::PowerStatus{}, now)) p = now.power;
+        for (size_t i = 0; i + 1 < a.size(); i += 2) {
+            long long v;
+            if (!Int(a[i + 1], &v)) return Fail("not a number: " + a[i + 1]);
+            if (a[i] == "--percent") p.batteryLifePercent = uint8_t(v);
+            else if (a[i] == "--ac") p.acLineStatus = uint8_t(v);
+            else if (a[i] == "--flag") p.batteryFlag = uint8_t(v);
+            else return Fail("power --percent N --ac 0|1 [--flag F]");
+        }
+        return Done(d.power(p));
+    }
+    if (cmd == "time") {
+        int64_t utc;
+        if (!need(2) || a[0] != "set" || !ParseTime(a[1], &utc))
+            return Fail("time set YYYY-MM-DDTHH:MM:SS [--zone MINUTES]");
+        long long zone = 0;
+        if (a.size() >= 4 && a[2] == "--zone" && !Int(a[3], &zone)) return Fail("--zone MINUTES");
+        return Done(d.setTime(utc - zone * 60000, int(zone)));
+    }
+    if (cmd == "locale") {
+        if (!need(1) || (a[0] != "--24h" && a[0] != "--12h")) return Fail("locale --24h|--12h");
+        return Done(d.setLocale(a[0] == "--24h"));
+    }
+    if (cmd == "syscolor") {
+        long long index, rgb;
+        if (!need(2) || !Int(a[0], &index) || a[1].size() != 6 || !Int("0x" + a[1], &rgb))
+            return Fail("syscolor INDEX RRGGBB");
+        uint32_t colorref = uint32_t(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+        return Done(d.setSysColor(int(index), colorref));
+    }
+    if (cmd == "clipboard") {
+        if (need(1)) return Done(d.clipboardSet(U16(a[0])));
+        std::u16string text;
+        if (Result r = d.clipboardGet(&text); !r.ok) return Fail(r.error);
+        std::printf("%s\n", U8(text).c_str());
+        return 0;
+    }
+    if (cmd == "post") {
+        long long hwnd, msg, wp = 0, lp = 0;
+        if (!need(2) || !Int(a[0], &hwnd) || !Int(a[1], &msg) ||
+            (a.size() > 2 && !Int(a[2], &wp)) || (a.size() > 3 && !Int(a[3], &lp)))
+            return Fail("post HWND MSG [WPARAM [LPARAM]]");
+        return Done(d.post(uint32_t(hwnd), uint32_t(msg), uint64_t(wp), uint64_t(lp)));
+    }
+    return Fail("unknown command " + cmd + "\n" + kUsage);
+}
+
+}  // namespace
+
+int ScreenshotCommand(Device& d, const std::string& file);
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kUsage, args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
+    }
+    if (args[0] == "create") {
+        if (args.size() < 2) return Fail("create DIR [--profile P]");
+        std::string profile = "wm6";
+        for (size_t i = 2; i + 1 < args.size(); ++i)
+            if (args[i] == "--profile") profile = args[i + 1];
+        return Done(control::CreateDevice(args[1], profile));
+    }
+    if (args[0] == "boot") {
+        if (args.size() < 2) return Fail("boot DIR [--virtual-time] [--window]");
+        bool virtualTime = false, window = false;
+        for (size_t i = 2; i < args.size(); ++i) {
+            if (args[i] == "--virtual-time") virtualTime = true;
+            else if (args[i] == "--window") window = true;
+            else return Fail("boot: unknown option " + args[i]);
+        }
+        if (Result r = control::BootDevice(args[1], virtualTime); !r.ok) return Fail(r.error);
+        if (window) {
+            std::string emulator = control::ServerBinary();
+            emulator = emulator.substr(0, emulator.find_last_of('/') + 1) + "ppc-window";
+            execl(emulator.c_str(), emulator.c_str(), args[1].c_str(), nullptr);
+            return Fail("the device is up, but the emulator window could not start (" + emulator + ")");
+        }
+        return 0;
+    }
+    if (args[0] != "-d" || args.size() < 3) return Fail(std::string("expected -d DIR COMMAND\n") + kUsage);
+    Device device;
+    if (Result r = device.connect(args[1]); !r.ok) return Fail(r.error);
+    std::vector<std::string> rest(args.begin() + 3, args.end());
+    if (args[2] == "screenshot") {
+        if (rest.empty()) return Fail("screenshot FILE.png");
+        return ScreenshotCommand(device, rest[0]);
+    }
+    return Command(device, args[2], rest);
+}
