@@ -88,3 +88,24 @@ void WINAPI GetSystemTimeAsFileTime(LPFILETIME ft)
 }
 
 }  // extern "C"
+
+extern "C" {
+
+// The host's monotonic clock in nanoseconds: for measuring, not for the device's time.
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count)
+{
+    if (!count) return FALSE;
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    count->QuadPart = LONGLONG(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+    return TRUE;
+}
+
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency)
+{
+    if (!frequency) return FALSE;
+    frequency->QuadPart = 1000000000LL;
+    return TRUE;
+}
+
+}  // extern "C"

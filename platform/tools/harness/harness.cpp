@@ -16,6 +16,12 @@ TestDevice::TestDevice(const std::string& profile, bool virtualTime)
     if (!mkdtemp(pattern.data())) throw Failure("cannot make a temporary device folder");
     dir_ = pattern + "/device";
     check(control::CreateDevice(dir_, profile), "create");
+    // The tests' own device programs go into \Tests of this image only.
+    std::error_code ec;
+    if (std::filesystem::is_directory(PPC_TEST_FILES, ec))
+        std::filesystem::copy(PPC_TEST_FILES, dir_ + "/fs",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing, ec);
     check(control::BootDevice(dir_, virtualTime), "boot");
     check(device_.connect(dir_), "connect");
     up_ = true;

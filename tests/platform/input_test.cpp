@@ -1,0 +1,58 @@
+// Stylus and keys: hit testing, capture, disabled and non-activating windows, key state.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+using namespace harness;
+
+namespace {
+
+const std::u16string kProbe = u"\\Tests\\probe.exe";
+const std::u16string kReport = u"HKEY_CURRENT_USER\\Software\\Probe";
+
+}  // namespace
+
+TEST(Input, TapsReachTheDeepestWindowCaptureKeepsTheStylusAndDisabledWindowsSwallowIt)
+{
+    TestDevice device;
+    device.run(kProbe, u"input");
+    // Children one, two (captures) and three (disabled), 80 pixels wide, from y 26.
+    device.tap(40, 60);
+    EXPECT_EQ(device.regString(kReport, u"Order"), u"one.down,one.up");
+    EXPECT_EQ(device.regDword(kReport, u"LastX"), 40u);
+    EXPECT_EQ(device.regDword(kReport, u"LastY"), 34u);
+
+    device.regSetString(kReport, u"Order", u"");
+    device.down(120, 60);
+    device.move(30, 60);   // over "one", but "two" has the capture
+    device.up(30, 60);
+    EXPECT_EQ(device.regString(kReport, u"Order"), u"two.down,two.up");
+    EXPECT_EQ(device.regDword(kReport, u"LastX"), uint32_t(30 - 80) & 0xFFFF);
+
+    device.regSetString(kReport, u"Order", u"");
+    device.tap(200, 60);
+    EXPECT_EQ(device.regString(kReport, u"Order"), u"");
+}
+
+TEST(Input, ATapOnAChildOfTheTaskbarLeavesTheForegroundWindowAsItWas)
+{
+    TestDevice device;
+    device.run(kProbe, u"window Front");
+    device.run(kProbe, u"taskbarchild");
+    ASSERT_EQ(device.foregroundTitle(), u"Front");
+    device.tap(110, 10);
+    EXPECT_EQ(device.regString(kReport, u"Order"), u"barchild.down,barchild.up");
+    EXPECT_EQ(device.foregroundTitle(), u"Front");
+}
+
+TEST(Input, CtrlQFromKeybdEventReachesTheForegroundProgramWithControlDown)
+{
+    TestDevice device;
+    uint32_t pid = device.run(kProbe, u"window Keys");
+    device.key(0x11 /* VK_CONTROL */, true);
+    device.keyPress('Q');
+    device.key(0x11, false);
+    EXPECT_EQ(device.regDword(kReport, u"CtrlAtQ"), 1u);
+    EXPECT_EQ(device.regDword(kReport, u"CtrlQ"), 1u);
+    EXPECT_EQ(device.waitExit(pid), 0u);
+}

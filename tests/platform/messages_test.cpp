@@ -1,0 +1,47 @@
+// Sent and posted messages between processes.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+using namespace harness;
+
+namespace {
+
+const std::u16string kProbe = u"\\Tests\\probe.exe";
+const std::u16string kReport = u"HKEY_CURRENT_USER\\Software\\Probe";
+
+}  // namespace
+
+TEST(Messages, CopyDataArrivesIntactAcrossProcesses)
+{
+    TestDevice device;
+    device.run(kProbe, u"window Receiver");
+    EXPECT_EQ(device.waitExit(device.run(kProbe, u"copydata Receiver")), 77u);
+    EXPECT_EQ(device.regDword(kReport, u"CopyTag"), 0xC0DEu);
+    EXPECT_EQ(device.regDword(kReport, u"CopySize"), 12u);
+    std::vector<uint8_t> expected{'h', 'e', 'l', 'l', 'o', 0, 'w', 'o', 'r', 'l', 'd', 0};
+    EXPECT_EQ(device.regBinary(kReport, u"CopyBytes"), expected);
+}
+
+TEST(Messages, NestedSendsBetweenTwoProcessesDoNotDeadlock)
+{
+    TestDevice device;
+    device.run(kProbe, u"window Ponger");
+    device.waitExit(device.run(kProbe, u"ping Ponger"));
+    // The ponger answered 21 * 2 from the pinger's window, plus 1000.
+    EXPECT_EQ(device.regDword(kReport, u"PingResult"), 1042u);
+}
+
+TEST(Messages, SendToAProcessKilledMidCallReturns)
+{
+    TestDevice device;
+    uint32_t target = device.run(kProbe, u"window Hanger");
+    uint32_t sender = device.run(kProbe, u"hangsend Hanger");
+    device.advance(100ms);
+    EXPECT_EQ(device.regDword(kReport, u"Sending"), 1u);
+    EXPECT_TRUE(device.isRunning(sender));   // still waiting for the hung window
+    ASSERT_EQ(kill(pid_t(target), SIGKILL), 0);
+    EXPECT_EQ(device.waitExit(sender), 9u);
+    EXPECT_EQ(device.regDword(kReport, u"SendReturned"), 1u);
+}

@@ -1,0 +1,55 @@
+// Processes, named mutexes and the window tree across processes.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+using namespace harness;
+
+namespace {
+
+const std::u16string kProbe = u"\\Tests\\probe.exe";
+const std::u16string kReport = u"HKEY_CURRENT_USER\\Software\\Probe";
+
+}  // namespace
+
+TEST(Processes, SecondInstanceFindsTheFirstByMutexAndWindowAndPostsToIt)
+{
+    TestDevice device;
+    uint32_t listener = device.run(kProbe, u"listen");
+    uint32_t knocker = device.run(kProbe, u"knock");
+    EXPECT_EQ(device.waitExit(knocker), 7u);
+    EXPECT_EQ(device.waitExit(listener), 3u);   // quit when the posted message came
+    EXPECT_EQ(device.regDword(kReport, u"Posted"), 42u);
+}
+
+TEST(Processes, ExitCodesAndCleanupAfterKill)
+{
+    TestDevice device;
+    EXPECT_EQ(device.waitExit(device.run(kProbe, u"exit 1234567")), 1234567u);
+
+    uint32_t victim = device.run(kProbe, u"window Victim");
+    ASSERT_NE(device.findWindow(u"ProbeWindow"), 0u);
+    ASSERT_EQ(kill(pid_t(victim), SIGKILL), 0);
+    device.waitExit(victim);
+    device.settle();
+    EXPECT_EQ(device.findWindow(u"ProbeWindow"), 0u);   // its window went with it
+    EXPECT_EQ(device.foregroundTitle(), u"Desktop");
+}
+
+TEST(Processes, OnlyExecutablesInsideTheImageRun)
+{
+    TestDevice device;
+    const char16_t* refused[] = {
+        u"\\..\\..\\bin\\sh", u"..\\..\\..\\usr\\bin\\env", u"/bin/sh", u"C:\\Windows\\notes.exe",
+        u"\\\\host\\share\\x.exe", u"\\Windows\\..\\..\\x.exe", u"\\Windows\\registry.reg",
+        u"\\Windows\\NoSuchProgram.exe", u"\\Windows",
+    };
+    for (const char16_t* path : refused) {
+        uint32_t pid = 0;
+        EXPECT_FALSE(device.control().run(path, u"", &pid).ok) << "ran " << pid;
+    }
+    // CE resolution: a bare name is looked up in \Windows, case-insensitively, ".exe" added.
+    uint32_t pid = 0;
+    EXPECT_TRUE(device.control().run(u"SHELL32", u"", &pid).ok);
+}

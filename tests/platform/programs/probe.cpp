@@ -1,0 +1,300 @@
+// A device program for the platform's scenario tests. Its command line picks what it does; it
+// reports what it saw under HKEY_CURRENT_USER\Software\Probe so the tests can read it back.
+#include <windows.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+HKEY g_report;
+HINSTANCE g_instance;
+WCHAR g_arg[64];
+
+void Report(LPCWSTR name, DWORD value)
+{
+    RegSetValueExW(g_report, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+void ReportText(LPCWSTR name, LPCWSTR text)
+{
+    RegSetValueExW(g_report, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                   DWORD((wcslen(text) + 1) * sizeof(WCHAR)));
+}
+
+// Appends one event to the "Order" value, so a test can see the order things happened in.
+void Record(LPCWSTR event)
+{
+    WCHAR buffer[1024] = {};
+    DWORD size = sizeof(buffer) - sizeof(WCHAR);
+    DWORD type;
+    if (RegQueryValueExW(g_report, TEXT("Order"), nullptr, &type, reinterpret_cast<BYTE*>(buffer),
+                         &size) != ERROR_SUCCESS)
+        buffer[0] = 0;
+    if (buffer[0]) wcscat(buffer, TEXT(","));
+    wcscat(buffer, event);
+    ReportText(TEXT("Order"), buffer);
+}
+
+int Loop()
+{
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return int(msg.wParam);
+}
+
+DWORD g_timerTicks;
+HWND g_peer;
+
+LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_USER + 5:
+        Report(TEXT("Posted"), DWORD(wp));
+        PostQuitMessage(3);
+        return 0;
+    case WM_COPYDATA: {
+        auto* cds = reinterpret_cast<COPYDATASTRUCT*>(lp);
+        Report(TEXT("CopyTag"), DWORD(cds->dwData));
+        Report(TEXT("CopySize"), cds->cbData);
+        RegSetValueExW(g_report, TEXT("CopyBytes"), 0, REG_BINARY,
+                       static_cast<const BYTE*>(cds->lpData), cds->cbData);
+        return 77;
+    }
+    case WM_USER + 6:
+        // Ping: answer by sending back to the sender's window while still handling this one.
+        return SendMessageW(reinterpret_cast<HWND>(lp), WM_USER + 7, wp + 1, 0) + 1000;
+    case WM_USER + 7:
+        return LRESULT(wp * 2);
+    case WM_USER + 8:
+        Sleep(INFINITE);   // hangs inside a sent message
+        return 0;
+    case WM_TIMER:
+        ++g_timerTicks;
+        Report(TEXT("Ticks"), g_timerTicks);
+        if (wcscmp(g_arg, TEXT("order")) == 0) Record(wp == 1 ? TEXT("timer300") : TEXT("timer700"));
+        if (wcscmp(g_arg, TEXT("order")) == 0) KillTimer(hwnd, wp);
+        return 0;
+    case WM_KEYDOWN:
+        if (wp == 'Q') Report(TEXT("CtrlAtQ"), GetKeyState(VK_CONTROL) < 0 ? 1 : 0);
+        return 0;
+    case WM_CHAR:
+        if (wp == 0x11) {   // Ctrl+Q
+            Report(TEXT("CtrlQ"), 1);
+            PostQuitMessage(0);
+        }
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: {
+        WCHAR name[32];
+        GetWindowTextW(hwnd, name, 32);
+        wcscat(name, msg == WM_LBUTTONDOWN ? TEXT(".down") : TEXT(".up"));
+        Record(name);
+        Report(TEXT("LastX"), LOWORD(lp));
+        Report(TEXT("LastY"), HIWORD(lp));
+        if (msg == WM_LBUTTONDOWN && GetWindowLongW(hwnd, GWL_ID) == 2) SetCapture(hwnd);
+        if (msg == WM_LBUTTONUP && GetCapture() == hwnd) ReleaseCapture();
+        return 0;
+    }
+    case WM_DESTROY:
+        if (!GetParent(hwnd)) PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+HWND MakeWindow(LPCWSTR title, DWORD style, int x, int y, int w, int h, HWND parent, int id)
+{
+    return CreateWindowExW(0, TEXT("ProbeWindow"), title, style, x, y, w, h, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_instance, nullptr);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
+{
+    g_instance = instance;
+    RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Probe"), 0, nullptr, 0, 0, nullptr, &g_report,
+                    nullptr);
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ProbeProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = TEXT("ProbeWindow");
+    RegisterClassW(&wc);
+
+    // The first word of the command line is the mode, the second its argument.
+    WCHAR line[256];
+    wcsncpy(line, commandLine, 255);
+    line[255] = 0;
+    WCHAR* space = wcschr(line, u' ');
+    WCHAR* arg = space ? space + 1 : line + wcslen(line);
+    if (space) *space = 0;
+    wcsncpy(g_arg, line, 63);
+
+    if (wcscmp(line, TEXT("listen")) == 0) {
+        // Owns the mutex and a child of the taskbar titled ProbeTarget; quits when posted to.
+        CreateMutexW(nullptr, TRUE, TEXT("ProbeMutex"));
+        HWND bar = FindWindowW(TEXT("HHTaskBar"), nullptr);
+        MakeWindow(TEXT("ProbeTarget"), WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, bar, 0);
+        return Loop();
+    }
+    if (wcscmp(line, TEXT("knock")) == 0) {
+        // Finds the running listener by its mutex and its window, posts to it, exits with 7.
+        HANDLE m = CreateMutexW(nullptr, TRUE, TEXT("ProbeMutex"));
+        if (!m || GetLastError() != ERROR_ALREADY_EXISTS) return 1;
+        HWND bar = FindWindowW(TEXT("HHTaskBar"), nullptr);
+        for (HWND w = GetWindow(bar, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            WCHAR title[32];
+            GetWindowTextW(w, title, 32);
+            if (wcscmp(title, TEXT("ProbeTarget")) == 0) {
+                PostMessageW(w, WM_USER + 5, 42, 0);
+                return 7;
+            }
+        }
+        return 2;
+    }
+    if (wcscmp(line, TEXT("window")) == 0) {
+        // A top-level window titled by the argument, that waits for messages.
+        MakeWindow(arg, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                   nullptr, 0);
+        return Loop();
+    }
+    if (wcscmp(line, TEXT("copydata")) == 0) {
+        HWND target = FindWindowW(TEXT("ProbeWindow"), arg);
+        static const char payload[] = "hello\0world";
+        COPYDATASTRUCT cds = {0xC0DE, sizeof payload, const_cast<char*>(payload)};
+        LRESULT r = SendMessageW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+        return int(r);
+    }
+    if (wcscmp(line, TEXT("ping")) == 0) {
+        // Sends to the window named by the argument, which sends back to us while handling it.
+        HWND self = MakeWindow(TEXT("Pinger"), 0, 0, 0, 1, 1, nullptr, 0);
+        HWND target = FindWindowW(TEXT("ProbeWindow"), arg);
+        LRESULT r = SendMessageW(target, WM_USER + 6, 20, reinterpret_cast<LPARAM>(self));
+        Report(TEXT("PingResult"), DWORD(r));
+        return 0;
+    }
+    if (wcscmp(line, TEXT("hangsend")) == 0) {
+        HWND target = FindWindowW(TEXT("ProbeWindow"), arg);
+        Report(TEXT("Sending"), 1);
+        SendMessageW(target, WM_USER + 8, 0, 0);
+        Report(TEXT("SendReturned"), 1);
+        return 9;
+    }
+    if (wcscmp(line, TEXT("timer")) == 0) {
+        HWND w = MakeWindow(TEXT("Timer"), 0, 0, 0, 1, 1, nullptr, 0);
+        SetTimer(w, 1, DWORD(_wtoi(arg)), nullptr);
+        return Loop();
+    }
+    if (wcscmp(line, TEXT("order")) == 0) {
+        // Two timers (300 and 700 ms) in this process; the test runs a sleeper beside it.
+        HWND w = MakeWindow(TEXT("Order"), 0, 0, 0, 1, 1, nullptr, 0);
+        SetTimer(w, 1, 300, nullptr);
+        SetTimer(w, 2, 700, nullptr);
+        return Loop();
+    }
+    if (wcscmp(line, TEXT("sleep")) == 0) {
+        Sleep(DWORD(_wtoi(arg)));
+        Record(TEXT("slept"));
+        return 0;
+    }
+    if (wcscmp(line, TEXT("input")) == 0) {
+        // A window with three children: 1 enabled, 2 captures the stylus, 3 disabled.
+        HWND top = MakeWindow(TEXT("Input"), WS_VISIBLE, 0, 26, 240, 268, nullptr, 0);
+        MakeWindow(TEXT("one"), WS_CHILD | WS_VISIBLE, 0, 0, 80, 80, top, 1);
+        MakeWindow(TEXT("two"), WS_CHILD | WS_VISIBLE, 80, 0, 80, 80, top, 2);
+        MakeWindow(TEXT("three"), WS_CHILD | WS_VISIBLE | WS_DISABLED, 160, 0, 80, 80, top, 3);
+        return Loop();
+    }
+    if (wcscmp(line, TEXT("taskbarchild")) == 0) {
+        // A child of the (non-activating) taskbar that records taps.
+        HWND bar = FindWindowW(TEXT("HHTaskBar"), nullptr);
+        MakeWindow(TEXT("barchild"), WS_CHILD | WS_VISIBLE, 100, 0, 40, 26, bar, 0);
+        return Loop();
+    }
+    if (wcscmp(line, TEXT("registry")) == 0) {
+        // The registry API's documented behaviour; each check that holds sets one bit.
+        DWORD passed = 0;
+        HKEY key;
+        DWORD disposition = 0;
+        RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\ProbeReg\Sub\Deep"), 0, nullptr, 0, 0,
+                        nullptr, &key, &disposition);
+        if (disposition == REG_CREATED_NEW_KEY) passed |= 1;
+        const WCHAR text[] = TEXT("Hello, registry");
+        RegSetValueExW(key, TEXT("MixedCase"), 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+        BYTE small[4];
+        DWORD size = sizeof small, type = 0;
+        if (RegQueryValueExW(key, TEXT("mixedcase"), nullptr, &type, small, &size) == ERROR_MORE_DATA &&
+            size == sizeof text && type == REG_SZ)
+            passed |= 2;
+        size = 0;
+        if (RegQueryValueExW(key, TEXT("MIXEDCASE"), nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS &&
+            size == sizeof text)
+            passed |= 4;
+        const BYTE blob[] = {1, 0, 2, 0, 0, 3};
+        RegSetValueExW(key, TEXT("Blob"), 0, REG_BINARY, blob, sizeof blob);
+        BYTE back[16];
+        size = sizeof back;
+        if (RegQueryValueExW(key, TEXT("blob"), nullptr, &type, back, &size) == ERROR_SUCCESS &&
+            type == REG_BINARY && size == sizeof blob && memcmp(back, blob, sizeof blob) == 0)
+            passed |= 8;
+        WCHAR name[8];
+        DWORD chars = 3;
+        if (RegEnumValueW(key, 0, name, &chars, nullptr, nullptr, nullptr, nullptr) == ERROR_MORE_DATA)
+            passed |= 16;
+        RegCloseKey(key);
+        HKEY top;
+        RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("SOFTWARE\probereg"), 0, 0, &top);
+        if (RegDeleteKeyW(top, TEXT("sub")) == ERROR_SUCCESS &&
+            RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software\ProbeReg\Sub\Deep"), 0, 0, &key) ==
+                ERROR_FILE_NOT_FOUND)
+            passed |= 32;
+        RegCloseKey(top);
+        // A value that must survive a restart of the device.
+        DWORD keep = 0x5EED;
+        RegSetValueExW(g_report, TEXT("Kept"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&keep), 4);
+        Report(TEXT("Registry"), passed);
+        return 0;
+    }
+    if (wcscmp(line, TEXT("bench")) == 0) {
+        // Cross-process round trips to the window named by the argument, in nanoseconds per
+        // call: the median of five rounds of each.
+        HWND target = FindWindowW(TEXT("ProbeWindow"), arg);
+        if (!target) return 1;
+        LARGE_INTEGER f, a, b;
+        QueryPerformanceFrequency(&f);
+        const int n = 20000;
+        DWORD send[5], text[5], post[5];
+        for (int round = 0; round < 5; ++round) {
+            QueryPerformanceCounter(&a);
+            for (int i = 0; i < n; ++i) SendMessageW(target, WM_USER + 7, i, 0);
+            QueryPerformanceCounter(&b);
+            send[round] = DWORD((b.QuadPart - a.QuadPart) * 1000000000 / f.QuadPart / n);
+            WCHAR title[64];
+            QueryPerformanceCounter(&a);
+            for (int i = 0; i < n; ++i) GetWindowTextW(target, title, 64);
+            QueryPerformanceCounter(&b);
+            text[round] = DWORD((b.QuadPart - a.QuadPart) * 1000000000 / f.QuadPart / n);
+            QueryPerformanceCounter(&a);
+            for (int i = 0; i < n; ++i) PostMessageW(target, WM_NULL, 0, 0);
+            SendMessageW(target, WM_NULL, 0, 0);   // the posted ones are handled before this
+            QueryPerformanceCounter(&b);
+            post[round] = DWORD((b.QuadPart - a.QuadPart) * 1000000000 / f.QuadPart / n);
+        }
+        auto median = [](DWORD* v) {
+            for (int i = 0; i < 5; ++i)
+                for (int j = i + 1; j < 5; ++j)
+                    if (v[j] < v[i]) { DWORD t = v[i]; v[i] = v[j]; v[j] = t; }
+            return v[2];
+        };
+        Report(TEXT("SendNs"), median(send));
+        Report(TEXT("TextNs"), median(text));
+        Report(TEXT("PostNs"), median(post));
+        return 0;
+    }
+    if (wcscmp(line, TEXT("exit")) == 0) return _wtoi(arg);
+    return 100;
+}
