@@ -183,9 +183,13 @@ bool DecodeDibBits(const DibHeader& h, std::span<const uint8_t> bits, int rows, 
     if (rows <= 0 || rows > h.height) return false;
     const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
     // Uncompressed bits are checked against the data below; a run-length stream can describe
-    // any size in a few bytes, so it may claim no more than 2048 pixels per byte.
-    if (rle && int64_t(h.width) * rows > std::max<int64_t>(int64_t(bits.size()) * 2048, 65536))
+    // any size in a few bytes, so it may claim no more than 1024 pixels per byte.
+    if (rle && int64_t(h.width) * rows > std::max<int64_t>(int64_t(bits.size()) * 1024, 65536))
         return false;
+    const size_t stride = DibStride(h.width, h.bitCount);
+    // Only the first `rows` rows in memory are read: all of a plain image, or an icon's XOR
+    // half (its AND mask follows in memory). Checked before allocating anything.
+    if (!rle && !Has(bits, 0, stride * size_t(rows))) return false;
     auto bmp = Bitmap::Create(h.width, rows);
     if (!bmp) return false;
     out = std::move(*bmp);
@@ -193,10 +197,6 @@ bool DecodeDibBits(const DibHeader& h, std::span<const uint8_t> bits, int rows, 
         size_t n = h.imageSize ? std::min<size_t>(h.imageSize, bits.size()) : bits.size();
         return DecodeRle(h, bits.first(n), rows, out);
     }
-    const size_t stride = DibStride(h.width, h.bitCount);
-    // Only the first `rows` rows in memory are read: all of a plain image, or an icon's XOR
-    // half (its AND mask follows in memory).
-    if (!Has(bits, 0, stride * size_t(rows))) return false;
     const Field r = MakeField(h.masks[0]), g = MakeField(h.masks[1]), b = MakeField(h.masks[2]),
                 a = MakeField(h.masks[3]);
     const Surface s = out.View();
