@@ -28,6 +28,7 @@ function(ppc_device_target kind)
             C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden
             SKIP_BUILD_RPATH ON)
     endif()
+    set_property(GLOBAL APPEND PROPERTY PPC_DEVICE_TARGETS ${D_NAME})
     if(D_INCLUDES)
         target_include_directories(${D_NAME} PRIVATE ${D_INCLUDES})
     endif()
