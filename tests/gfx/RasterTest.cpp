@@ -304,6 +304,9 @@ TEST(Line, FarAwayEndPointsGiveTheSamePixelsAsTheVisiblePart)
     Bitmap w(16, 16);
     DrawLine(w.View(), {INT_MIN, 8}, {INT_MAX, 8}, Pen{kRed, 4});
     EXPECT_EQ(CountColour(w, kRed), 16 * 4);
+    Bitmap huge(16, 16);
+    DrawLine(huge.View(), {-5000000, 0}, {5000000, 3}, Pen{kRed, INT_MAX});
+    EXPECT_EQ(CountColour(huge, kRed), 16 * 16);
 }
 
 TEST(Line, WidePensAreExactlyTheirWidthAcross)

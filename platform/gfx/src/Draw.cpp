@@ -119,10 +119,13 @@ void WideLine(const Surface& dst, Point a, Point b, const Pen& pen, const Clip& 
                     break;
                 }
             if (start == INT_MIN) continue;
+            // Only the part inside the clip matters; the row's span is an interval, so it
+            // reaches the clip exactly when it covers the clip's nearest column.
+            start = std::clamp(start, cr.left, cr.right - 1);
+            if (!inside(start, y)) continue;
             int left = start, right = start + 1;
             while (left > cr.left && inside(left - 1, y)) --left;
             while (right < cr.right && inside(right, y)) ++right;
-            left = std::max(left, cr.left);
             uint32_t* row = dst.Row(y);
             for (int x = left; x < right; ++x) row[x] = pen.colour;
         }

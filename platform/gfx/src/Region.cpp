@@ -1,6 +1,7 @@
 #include "gfx/Region.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace gfx {
 
@@ -131,9 +132,9 @@ bool Region::Intersects(const Rect& q) const
 
 int64_t Region::Area() const
 {
-    int64_t a = 0;
-    for (const Rect& r : rects_) a += r.Width() * r.Height();
-    return a;
+    __int128 a = 0;
+    for (const Rect& r : rects_) a += __int128(r.Width()) * r.Height();
+    return a > INT64_MAX ? INT64_MAX : int64_t(a);
 }
 
 Region& Region::Union(const Region& o)

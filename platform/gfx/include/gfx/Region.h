@@ -29,7 +29,7 @@ public:
     std::span<const Rect> Rects() const { return rects_; }
     Clip AsClip() const { return Clip(std::span<const Rect>(rects_)); }
     operator Clip() const { return AsClip(); }  // NOLINT: regions are clips
-    int64_t Area() const;
+    int64_t Area() const;  // saturates at INT64_MAX
 
     Region& Union(const Region& o);
     Region& Intersect(const Region& o);
