@@ -47,7 +47,8 @@ void Server::onReadable(Connection* c)
         ssize_t n = recv(c->fd, buf, sizeof(buf), 0);
         if (n > 0) {
             c->in.insert(c->in.end(), buf, buf + n);
-            if (c->in.size() > kMaxPacket + kHeaderSize + sizeof(buf)) break;
+            // A client is synchronous: more than one packet's worth while it waits is abuse.
+            if (c->in.size() > kMaxPacket + 2 * kHeaderSize) { dropConnection(c); return; }
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
@@ -163,7 +164,9 @@ void Server::handlePacket(Connection* c, u16 op, const uint8_t* body, size_t siz
     GWES_OP(RegQueryValue) GWES_OP(RegSetValue) GWES_OP(RegDeleteValue) GWES_OP(RegDeleteKey)
     GWES_OP(RegEnumKey) GWES_OP(RegEnumValue) GWES_OP(RegQueryInfo) GWES_OP(RegExport) GWES_OP(Clipboard)
     GWES_OP(PowerStatus) GWES_OP(SysColors) GWES_OP(SetSysColors) GWES_OP(Locale)
-    GWES_OP(SoftReset) GWES_OP(Invalidate) GWES_OP(BeginPaint) GWES_OP(Advance)
+    GWES_OP(SoftReset) GWES_OP(Invalidate) GWES_OP(BeginPaint) GWES_OP(PaintTarget)
+    GWES_OP(Composite) GWES_OP(Screenshot) GWES_OP(CreateIcon) GWES_OP(GetIcon)
+    GWES_OP(DestroyIcon) GWES_OP(Advance)
     GWES_OP(Settle) GWES_OP(Stylus) GWES_OP(ListWindows) GWES_OP(ListProcesses)
     GWES_OP(SetPower) GWES_OP(SetTime) GWES_OP(SetLocale) GWES_OP(Shutdown) GWES_OP(Type)
 #undef GWES_OP

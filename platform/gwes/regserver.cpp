@@ -10,13 +10,16 @@ bool Server::loadRegistry(std::string& error)
 {
     LoadResult r = registry->Load(registryPath);
     if (!r.ok) error = r.error;
+    // A file that could not be moved aside is never overwritten: this boot keeps its registry
+    // in memory only.
+    if (!r.ok && r.keptAs.empty()) registryReadOnly = true;
     return r.ok;
 }
 
 // Saves after changes, at most every 50 ms of wall time, and always when forced (shutdown, reset).
 void Server::saveRegistry(bool force)
 {
-    if (!registry || !registry->Dirty()) return;
+    if (!registry || registryReadOnly || !registry->Dirty()) return;
     int64_t wall = wallMs();
     if (!force && wall - lastRegistrySave < 50) return;
     SaveResult r = registry->SaveAtomic(registryPath);

@@ -130,7 +130,7 @@ void Server::run()
                 timeout = timeout < 0 ? int(left) : std::min(timeout, int(left));
             }
         }
-        if (registryDirty) timeout = timeout < 0 ? 50 : std::min(timeout, 50);
+        if (registry->Dirty()) timeout = timeout < 0 ? 50 : std::min(timeout, 50);
 
         int n = epoll_wait(epollFd, events, 64, timeout);
         if (n < 0 && errno != EINTR) break;
