@@ -5,6 +5,8 @@
 #include "protocol.h"
 #include "registry.h"
 
+#include "gfx/Region.h"
+
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -141,7 +143,7 @@ struct Window {
     // painting
     bool needsPaint = false;
     bool needsErase = false;
-    std::vector<RectI> update;      // client coordinates
+    gfx::Region update;             // client coordinates
 };
 
 // ---- messages ---------------------------------------------------------------------------------
@@ -236,7 +238,7 @@ struct Server {
     u32 clipboardOwner = 0, clipboardOpenTid = 0;
     std::map<u32, Bytes> clipboard;
     std::unique_ptr<Registry> registry;
-    bool registryDirty = false;
+    bool registryReadOnly = false;
     int64_t lastRegistrySave = 0;
     bool resetPending = false;
 
@@ -319,9 +321,18 @@ struct Server {
     void typeText(const Text& text);
     Thread* inputThread();
 
-    // ---- painting (paint.cpp)
+    // ---- painting (paint.cpp), the screen (display.cpp) and icons (icon.cpp)
+    std::shared_ptr<struct Display> display;   // opened with the framebuffer on first use
+    // Adds rect (client coordinates) to w's update region; null: the whole window repaints, with
+    // its frame and every descendant (it was shown, moved or sized).
     void invalidate(Window* w, const RectI* clientRect, bool erase);
+    // The screen area was uncovered: the windows now visible there repaint it.
     void exposeBehind(const RectI& screen, Window* except);
+    // What of w (its client area, or the whole window) shows on the screen, in screen coordinates.
+    gfx::Region visibleRegion(const Window* w, bool clientArea) const;
+    Display& ensureDisplay();
+    // Shows the screen, or black while screenOn is false: call after changing screenOn.
+    void syncScreenPower();
 
     // ---- registry (regserver.cpp)
     bool loadRegistry(std::string& error);
@@ -348,7 +359,9 @@ struct Server {
     GWES_HANDLER(RegExport)
     GWES_HANDLER(Clipboard) GWES_HANDLER(PowerStatus) GWES_HANDLER(SysColors)
     GWES_HANDLER(SetSysColors) GWES_HANDLER(Locale) GWES_HANDLER(SoftReset)
-    GWES_HANDLER(Invalidate) GWES_HANDLER(BeginPaint)
+    GWES_HANDLER(Invalidate) GWES_HANDLER(BeginPaint) GWES_HANDLER(PaintTarget)
+    GWES_HANDLER(Composite) GWES_HANDLER(Screenshot)
+    GWES_HANDLER(CreateIcon) GWES_HANDLER(GetIcon) GWES_HANDLER(DestroyIcon)
     GWES_HANDLER(Advance) GWES_HANDLER(Settle) GWES_HANDLER(Stylus) GWES_HANDLER(ListWindows)
     GWES_HANDLER(ListProcesses) GWES_HANDLER(SetPower) GWES_HANDLER(SetTime)
     GWES_HANDLER(SetLocale) GWES_HANDLER(Shutdown) GWES_HANDLER(Type)

@@ -34,8 +34,9 @@ enum class Op : u16 {
     RegEnumKey, RegEnumValue, RegQueryInfo, RegExport,
     // device state: clipboard, power, system colours, locale, reset
     Clipboard = 120, PowerStatus, SysColors, SetSysColors, Locale, SoftReset,
-    // painting
-    Invalidate = 140, BeginPaint,
+    // painting and display
+    Invalidate = 140, BeginPaint, PaintTarget, Composite, Screenshot,
+    CreateIcon = 150, GetIcon, DestroyIcon,
     // control clients
     Advance = 200, Settle, Stylus, ListWindows, ListProcesses, SetPower, SetTime, SetLocale,
     Shutdown, Type,
@@ -581,24 +582,112 @@ struct SoftReset {
     using Reply = Status;
 };
 
-// ---- painting ---------------------------------------------------------------------------------
+// ---- painting and display ---------------------------------------------------------------------
+//
+// The server owns the screen: a framebuffer file (Hello's `framebuffer`) of screenWidth x
+// screenHeight pixels, rows top-down without padding, 32-bit 0x00RRGGBB little-endian or 16-bit
+// RGB565 as bitsPerPixel says. Clients map it read-only to start their drawing from what the screen
+// shows; it is black while the screen is off. Drawing is composited by the server: a client writes
+// pixels into its thread's surface file and sends Composite, which copies them to the screen clipped
+// to the window's visible region (every window clips its children and the siblings above it, and
+// is clipped by its ancestors) and, for a paint, to the region BeginPaint took.
+//
+// A thread's surface file is DIR/run/surface-<pid>-<tid>-<surface as 16 hex digits>, created by the
+// client (mode 0600) before its first Composite naming that surface; the server opens it once,
+// removes the name and reads the pixels it is told about from it.
 
+// What a DC draws on: a window's client area, the whole window (GetWindowDC), or the screen.
+enum class PaintArea : u8 { Client = 0, Window = 1, Screen = 2 };
+
+// InvalidateRect (validate 0) and ValidateRect (validate 1) of the client area, in client
+// coordinates; children 1 does the same to every descendant (RedrawWindow's RDW_ALLCHILDREN).
+// hwnd 0 invalidates every window.
 struct Invalidate {
     static constexpr Op op = Op::Invalidate;
-    u32 hwnd = 0; u8 whole = 1; Rect rect; u8 erase = 0; u8 validate = 0;
-    PROTO_FIELDS(hwnd, whole, rect, erase, validate)
+    u32 hwnd = 0; u8 whole = 1; Rect rect; u8 erase = 0; u8 validate = 0; u8 children = 0;
+    PROTO_FIELDS(hwnd, whole, rect, erase, validate, children)
     using Reply = Status;
 };
 
-// Takes the window's update region (validating it) for a paint.
+// Where a DC on a window (or the screen, hwnd 0) lies: the area in screen coordinates and the
+// bounds of its visible part in the area's own coordinates (empty when nothing shows).
+struct PaintTarget {
+    static constexpr Op op = Op::PaintTarget;
+    u32 hwnd = 0; PaintArea area = PaintArea::Client;
+    PROTO_FIELDS(hwnd, area)
+    struct Reply { u32 error = 0; Rect area; Rect visible; PROTO_FIELDS(error, area, visible) };
+};
+
+// The window's update region, in client coordinates, and whether it still needs erasing. With
+// take set (BeginPaint) the window is validated; without it (GetUpdateRect) it is only looked at.
 struct BeginPaint {
     static constexpr Op op = Op::BeginPaint;
-    u32 hwnd = 0;
-    PROTO_FIELDS(hwnd)
+    u32 hwnd = 0; u8 take = 1;
+    PROTO_FIELDS(hwnd, take)
     struct Reply {
-        u32 error = 0; Rect bounds; std::vector<Rect> region; u8 erase = 0;
-        PROTO_FIELDS(error, bounds, region, erase)
+        u32 error = 0;
+        Rect area;                 // the client area, screen coordinates
+        Rect visible;              // bounds of its visible part, client coordinates
+        Rect bounds;               // bounds of the update region
+        std::vector<Rect> region;  // the update region's rectangles
+        u8 erase = 0;
+        PROTO_FIELDS(error, area, visible, bounds, region, erase)
     };
+};
+
+// Composites rect (in the area's coordinates) of a DC onto the screen. The pixels are 32-bit,
+// rect's width by height, `stride` pixels apart, from byte `offset` of the thread's surface file
+// `surface`. With clip set they are also clipped to `region` (a paint's update region, in the
+// area's coordinates).
+struct Composite {
+    static constexpr Op op = Op::Composite;
+    u32 hwnd = 0; PaintArea area = PaintArea::Client; Rect rect;
+    u64 surface = 0; u64 offset = 0; u32 stride = 0;
+    u8 clip = 0; std::vector<Rect> region;
+    PROTO_FIELDS(hwnd, area, rect, surface, offset, stride, clip, region)
+    using Reply = Status;
+};
+
+// The screen as shown (black while it is off): a PNG file's bytes (format 0), or the raw 32-bit
+// 0x00RRGGBB pixels, rows top-down (format 1). `ppc screenshot FILE.png` writes the PNG's bytes.
+constexpr u8 kScreenshotPng = 0, kScreenshotRaw = 1;
+struct Screenshot {
+    static constexpr Op op = Op::Screenshot;
+    u8 format = kScreenshotPng;
+    PROTO_FIELDS(format)
+    struct Reply {
+        u32 error = 0; u32 width = 0, height = 0; Bytes data;
+        PROTO_FIELDS(error, width, height, data)
+    };
+};
+
+// Icons are global: the server keeps their pixels and hands out the handle, which any process
+// can draw (it fetches the pixels once with GetIcon). colour holds width x height 32-bit
+// 0xAARRGGBB pixels, rows top-down, little-endian; mask one byte per pixel, 1 where the AND mask
+// keeps what is underneath. An icon lives until its process destroys it or ends.
+constexpr u32 kMaxIconSide = 1024;
+struct CreateIcon {
+    static constexpr Op op = Op::CreateIcon;
+    u32 width = 0, height = 0; Bytes colour; Bytes mask;
+    PROTO_FIELDS(width, height, colour, mask)
+    struct Reply { u32 error = 0; u32 handle = 0; PROTO_FIELDS(error, handle) };
+};
+
+struct GetIcon {
+    static constexpr Op op = Op::GetIcon;
+    u32 handle = 0;
+    PROTO_FIELDS(handle)
+    struct Reply {
+        u32 error = 0; u32 width = 0, height = 0; Bytes colour; Bytes mask;
+        PROTO_FIELDS(error, width, height, colour, mask)
+    };
+};
+
+struct DestroyIcon {
+    static constexpr Op op = Op::DestroyIcon;
+    u32 handle = 0;
+    PROTO_FIELDS(handle)
+    using Reply = Status;
 };
 
 // ---- control clients --------------------------------------------------------------------------

@@ -1,0 +1,85 @@
+// The device screen: the framebuffer file the server shares with its clients, the composed image
+// behind it, and the painting state the server keeps per thread and per icon.
+//
+// Screen knows nothing of windows: it copies pixels into the image within a clip the window
+// code works out, and keeps the framebuffer file showing the image (or black while the screen
+// is off). It is used by the server and tested on its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "gfx/Region.h"
+#include "gfx/Surface.h"
+
+namespace gwes {
+
+class Screen {
+public:
+    Screen() = default;
+    ~Screen();
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    // Sets the size and depth (32, or 16 for RGB565) and, with a path, creates the framebuffer
+    // file there (replacing any old one, mode 0600) and maps it. Without a path, or when the
+    // file cannot be made (error says why), the screen works without one.
+    bool open(int width, int height, int bitsPerPixel, const std::string& path, std::string& error);
+
+    int width() const { return image_.Width(); }
+    int height() const { return image_.Height(); }
+    int bitsPerPixel() const { return bpp_; }
+    gfx::Rect bounds() const { return {0, 0, width(), height()}; }
+    bool hasFramebuffer() const { return fb_ != nullptr; }
+
+    // The composed image, kept while the screen is off too. At 16 bits it holds the colours the
+    // screen can show (each pixel rounded through RGB565).
+    gfx::Surface image() const { return image_.View(); }
+
+    // Copies src to the screen within clip (screen coordinates): src's pixel (0, 0) lands on
+    // `origin`. Only colour bits are kept.
+    void composite(const gfx::Surface& src, gfx::Point origin, const gfx::Region& clip);
+    void fill(const gfx::Region& area, gfx::Colour colour);
+
+    // While off the framebuffer is black; turning on shows the image again.
+    void setPower(bool on);
+    bool on() const { return on_; }
+
+    // What the screen shows now: the image, or black while off.
+    gfx::Bitmap shown() const;
+
+private:
+    void present(const gfx::Rect& r);   // image -> framebuffer
+
+    gfx::Bitmap image_;
+    int bpp_ = 32;
+    bool on_ = true;
+    void* fb_ = nullptr;
+    size_t fbSize_ = 0;
+};
+
+// A thread's surface file, opened by the server on its first Composite.
+struct SurfaceFile {
+    uint64_t id = 0;
+    int fd = -1;
+};
+
+struct IconRecord {
+    uint32_t ownerPid = 0;
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> colour;   // width x height 0xAARRGGBB, little-endian
+    std::vector<uint8_t> mask;     // one byte per pixel, 1 keeps what is underneath
+};
+
+struct Display {
+    Screen screen;
+    std::unordered_map<uint32_t, SurfaceFile> surfaces;   // by thread id
+    std::unordered_map<uint32_t, IconRecord> icons;       // by handle
+    uint32_t nextIcon = 0;
+    std::vector<uint32_t> scratch;                        // pixels read for a composite
+    ~Display();
+};
+
+}  // namespace gwes
