@@ -160,6 +160,20 @@ TEST(Font, FallsBackToDejaVuAndEmboldensWithoutABoldFile)
     EXPECT_FALSE(none.Open({u"Tahoma", -12}));
 }
 
+TEST(Font, ItalicSlantsTheGlyphsButKeepsTheAdvances)
+{
+    auto upright = Tahoma(-16);
+    auto italic = FontLibrary::Default().Open({u"Tahoma", -16, 400, true});
+    ASSERT_TRUE(italic);
+    EXPECT_EQ(italic->Extent(u"Illl").cx, upright->Extent(u"Illl").cx);
+    Bitmap a(60, 24, 0xFFFFFF), b(60, 24, 0xFFFFFF);
+    upright->Draw(a.View(), 4, 2, u"Illl", 0);
+    italic->Draw(b.View(), 4, 2, u"Illl", 0);
+    // The slant moves the tops of the stems right and leaves the baseline in place.
+    EXPECT_GT(Ink(b, 0xFFFFFF).right, Ink(a, 0xFFFFFF).right);
+    EXPECT_EQ(Ink(b, 0xFFFFFF).bottom, Ink(a, 0xFFFFFF).bottom);
+}
+
 // ----- DrawText layout ------------------------------------------------------------------------
 
 TEST(TextLayout, SingleLineAlignment)

@@ -94,7 +94,7 @@ private:
 
 // The rectangles an operation may touch: one rectangle, or the disjoint rectangles of a Region.
 // A Clip is a cheap view; one made from a Region must not outlive it. The surface bounds always
-// clip in addition.
+// clip in addition, and an empty region clips everything away.
 class Clip {
 public:
     Clip(const Rect& r) : one_(r) {}  // NOLINT: a rectangle is a clip
