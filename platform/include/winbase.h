@@ -538,11 +538,26 @@ WINBASEAPI BOOL WINAPI DisableThreadLibraryCalls(HMODULE hLibModule);
 #define DONT_RESOLVE_DLL_REFERENCES 0x00000001
 #define LOAD_LIBRARY_AS_DATAFILE 0x00000002
 
+// ---- Resources ----------------------------------------------------------------------------------
+// Resources are the module's compiled resource script, embedded in the executable or library.
+WINBASEAPI HRSRC WINAPI FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType);
+WINBASEAPI HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo);
+WINBASEAPI LPVOID WINAPI LockResource(HGLOBAL hResData);
+WINBASEAPI DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo);
+WINBASEAPI BOOL WINAPI FreeResource(HGLOBAL hResData);
+
+// ---- Program entry ------------------------------------------------------------------------------
+// CE's WinMain takes the command line as UTF-16. C linkage, so that the program's definition is
+// found by the start-up object of the client library.
+extern "C" int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine,
+                              int nShowCmd);
+
 // ---- Time ---------------------------------------------------------------------------------------
 // All of these read the device clock (virtual time in tests).
 WINBASEAPI DWORD WINAPI GetTickCount(void);
 WINBASEAPI void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);
 WINBASEAPI void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime);
+WINBASEAPI void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime);
 WINBASEAPI BOOL WINAPI SetLocalTime(const SYSTEMTIME *lpSystemTime);
 WINBASEAPI BOOL WINAPI SetSystemTime(const SYSTEMTIME *lpSystemTime);
 WINBASEAPI BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME *lpSystemTime, LPFILETIME lpFileTime);
@@ -591,5 +606,6 @@ WINBASEAPI int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
 #define GetModuleFileName GetModuleFileNameW
 #define LoadLibrary LoadLibraryW
 #define LoadLibraryEx LoadLibraryExW
+#define FindResource FindResourceW
 #define GetVersionEx GetVersionExW
 #define OutputDebugString OutputDebugStringW

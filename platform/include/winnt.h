@@ -202,6 +202,14 @@ typedef void *HANDLE, **PHANDLE, **LPHANDLE;
 #define CONTAINING_RECORD(address, type, field) \
     ((type *)((char *)(address) - offsetof(type, field)))
 
+// ---- Array sizes --------------------------------------------------------------------------------
+// Only arrays are accepted (a pointer argument does not compile).
+template <class T, size_t N>
+char (*__ppc_countof_helper(T (&)[N]))[N];
+#define _countof(a) (sizeof(*__ppc_countof_helper(a)))
+#define ARRAYSIZE(a) _countof(a)
+#define RTL_NUMBER_OF(a) _countof(a)
+
 // ---- Languages and locales ----------------------------------------------------------------------
 #define MAKELANGID(p, s) ((WORD)((((WORD)(s)) << 10) | (WORD)(p)))
 #define PRIMARYLANGID(lgid) ((WORD)(lgid) & 0x3ff)
