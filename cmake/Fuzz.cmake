@@ -19,9 +19,12 @@ function(ppc_add_fuzzer)
         list(APPEND srcs ${abs})
     endforeach()
     set(incs)
+    set(headers)
     foreach(i ${F_INCLUDES})
         get_filename_component(abs ${i} ABSOLUTE)
         list(APPEND incs -I${abs})
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${abs}/*.h)
+        list(APPEND headers ${found})
     endforeach()
     set(libs)
     foreach(l ${F_LIBS})
@@ -31,9 +34,9 @@ function(ppc_add_fuzzer)
     add_custom_command(
         OUTPUT ${out}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fuzz
-        COMMAND ${PPC_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
+        COMMAND ${PPC_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
                 ${incs} ${srcs} ${libs} -o ${out}
-        DEPENDS ${srcs}
+        DEPENDS ${srcs} ${headers}
         COMMENT "Building fuzzer ${F_NAME}"
         VERBATIM)
     add_custom_target(${F_NAME} ALL DEPENDS ${out})
