@@ -75,7 +75,7 @@ HANDLE WINAPI GetCurrentThread(void) { return reinterpret_cast<HANDLE>(kCurrentT
 DWORD WINAPI GetCurrentProcessId(void) { return Process().pid; }
 DWORD WINAPI GetCurrentThreadId(void) { return CurrentThreadId(); }
 
-BOOL WINAPI CreateProcessW(LPCWSTR image, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
+BOOL WINAPI CreateProcessW(LPCWSTR image, LPCWSTR commandLine, LPSECURITY_ATTRIBUTES,
                            LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCWSTR,
                            LPSTARTUPINFOW, LPPROCESS_INFORMATION info)
 {
@@ -261,8 +261,8 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR name)
         return nullptr;
     }
     void* base = nullptr;
-    if (Dl_info info{}; void* sym = dlsym(handle, "DllMain"); sym && dladdr(sym, &info))
-        base = info.dli_fbase;
+    Dl_info info{};
+    if (void* sym = dlsym(handle, "DllMain"); sym && dladdr(sym, &info)) base = info.dli_fbase;
     if (!base) {
         struct link_map* map = nullptr;
         if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map) base = reinterpret_cast<void*>(map->l_addr);
