@@ -10,3 +10,6 @@
 #include "winreg.h"
 #include "winnls.h"
 #include "wincrt.h"
+#ifndef WIN32_LEAN_AND_MEAN
+#include "shellapi.h"
+#endif

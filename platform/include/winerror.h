@@ -105,6 +105,7 @@
 #define ERROR_CANCELLED 1223
 #define ERROR_CONNECTION_REFUSED 1225
 #define ERROR_PRIVILEGE_NOT_HELD 1314
+#define ERROR_CANT_RESOLVE_FILENAME 1921
 #define ERROR_INVALID_OPERATION 4317
 
 // ---- Registry -----------------------------------------------------------------------------------

@@ -1,0 +1,97 @@
+// shellapi.h - shell services: file icons and names, shortcuts, launching, tray icons.
+#pragma once
+
+#include "winuser.h"
+
+// ---- SHGetFileInfo ------------------------------------------------------------------------------
+typedef struct _SHFILEINFOW {
+    HICON hIcon;  // the caller destroys it with DestroyIcon
+    int iIcon;
+    DWORD dwAttributes;
+    WCHAR szDisplayName[MAX_PATH];
+    WCHAR szTypeName[80];
+} SHFILEINFOW, *LPSHFILEINFOW;
+typedef SHFILEINFOW SHFILEINFO, *LPSHFILEINFO;
+
+#define SHGFI_LARGEICON 0x000000000
+#define SHGFI_SMALLICON 0x000000001
+#define SHGFI_OPENICON 0x000000002
+#define SHGFI_SHELLICONSIZE 0x000000004
+#define SHGFI_PIDL 0x000000008
+#define SHGFI_USEFILEATTRIBUTES 0x000000010
+#define SHGFI_ICON 0x000000100
+#define SHGFI_DISPLAYNAME 0x000000200
+#define SHGFI_TYPENAME 0x000000400
+#define SHGFI_ATTRIBUTES 0x000000800
+#define SHGFI_ICONLOCATION 0x000001000
+#define SHGFI_EXETYPE 0x000002000
+#define SHGFI_SYSICONINDEX 0x000004000
+#define SHGFI_LINKOVERLAY 0x000008000
+#define SHGFI_SELECTED 0x000010000
+
+// For an executable: its own small or large icon; for a shortcut: its target's.
+SHSTDAPI DWORD_PTR WINAPI SHGetFileInfo(LPCWSTR pszPath, DWORD dwFileAttributes,
+                                        SHFILEINFOW *psfi, UINT cbFileInfo, UINT uFlags);
+#define SHGetFileInfoW SHGetFileInfo
+
+// ---- Shortcuts (CE's text .lnk files: the target's length, '#', the target) ---------------------
+// Returns nonzero on success.
+SHSTDAPI DWORD WINAPI SHCreateShortcut(LPWSTR szShortcut, LPWSTR szTarget);
+// cbMax is the size of szTarget in characters.
+SHSTDAPI BOOL WINAPI SHGetShortcutTarget(LPWSTR szShortcut, LPWSTR szTarget, int cbMax);
+#define SHCreateShortcutW SHCreateShortcut
+#define SHGetShortcutTargetW SHGetShortcutTarget
+
+// ---- ShellExecuteEx -----------------------------------------------------------------------------
+typedef struct _SHELLEXECUTEINFOW {
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCWSTR lpVerb;
+    LPCWSTR lpFile;
+    LPCWSTR lpParameters;
+    LPCWSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp;
+    LPVOID lpIDList;
+    LPCWSTR lpClass;
+    HKEY hkeyClass;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+    HANDLE hProcess;
+} SHELLEXECUTEINFOW, *LPSHELLEXECUTEINFOW;
+typedef SHELLEXECUTEINFOW SHELLEXECUTEINFO, *LPSHELLEXECUTEINFO;
+
+#define SEE_MASK_CLASSNAME 0x00000001
+#define SEE_MASK_CLASSKEY 0x00000003
+#define SEE_MASK_IDLIST 0x00000004
+#define SEE_MASK_NOCLOSEPROCESS 0x00000040
+#define SEE_MASK_CONNECTNETDRV 0x00000080
+#define SEE_MASK_FLAG_DDEWAIT 0x00000100
+#define SEE_MASK_DOENVSUBST 0x00000200
+#define SEE_MASK_FLAG_NO_UI 0x00000400
+
+SHSTDAPI BOOL WINAPI ShellExecuteEx(LPSHELLEXECUTEINFOW lpExecInfo);
+#define ShellExecuteExW ShellExecuteEx
+
+// ---- Tray icons ---------------------------------------------------------------------------------
+typedef struct _NOTIFYICONDATAW {
+    DWORD cbSize;
+    HWND hWnd;
+    UINT uID;
+    UINT uFlags;
+    UINT uCallbackMessage;
+    HICON hIcon;
+    WCHAR szTip[64];
+} NOTIFYICONDATAW, *PNOTIFYICONDATAW;
+typedef NOTIFYICONDATAW NOTIFYICONDATA, *PNOTIFYICONDATA;
+
+#define NIM_ADD 0x00000000
+#define NIM_MODIFY 0x00000001
+#define NIM_DELETE 0x00000002
+#define NIF_MESSAGE 0x00000001
+#define NIF_ICON 0x00000002
+#define NIF_TIP 0x00000004
+
+SHSTDAPI BOOL WINAPI Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATAW lpData);
+#define Shell_NotifyIconW Shell_NotifyIcon
