@@ -202,6 +202,10 @@ void Server::detachThread(Thread* t)
         if (!window(w->hwnd)) continue;   // already gone with an ancestor
         std::vector<u32> order;
         destroySubtree(w, order);
+        // Windows of other threads inside the subtree (children in the shell's taskbar, say)
+        // hear that they are gone.
+        for (u32 h : order)
+            if (Window* d = window(h); d && d->thread != t) notify(d, kWmDestroy, 0, 0);
         for (auto it = order.rbegin(); it != order.rend(); ++it)
             if (Window* d = window(*it)) freeWindow(d);
     }
