@@ -1,0 +1,24 @@
+// What the shell area's files share. Not an SDK header.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <optional>
+#include <string>
+
+#include "shell/shortcut_text.h"
+
+namespace coredll {
+
+// Reads and parses a shortcut file; on failure the last error is set (the file API's error, or
+// ERROR_BAD_FORMAT for a file that is not a shortcut).
+std::optional<Shortcut> ReadShortcutFile(LPCWSTR path);
+
+// The device path a shortcut's command or icon module names: absolute paths as they are, bare
+// names in \Windows, as CreateProcessW resolves images. ".exe" is added to an image without
+// an extension when only that file exists.
+std::u16string ResolveImagePath(const std::u16string& image);
+
+}  // namespace coredll
