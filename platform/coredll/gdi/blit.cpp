@@ -1,0 +1,202 @@
+// Block transfers between DCs: BitBlt, StretchBlt, MaskBlt, TransparentBlt and AlphaBlend.
+#include "gdi.h"
+
+using namespace coredll;
+using namespace coredll::gdi;
+
+namespace {
+
+// A negative extent runs the other way: BitBlt treats it as the same rectangle.
+void Normalize(int& x, int& w, int& sx)
+{
+    if (w < 0) {
+        x += w;
+        sx += w;
+        w = -w;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI BitBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int sx, int sy, DWORD rop)
+{
+    Guard g(Lock());
+    DC* dst = FindDC(hdcDest);
+    DC* src = hdcSrc ? FindDC(hdcSrc) : nullptr;
+    bool needSource = gfx::RopUsesSource(rop);
+    if (!dst || (needSource && !src)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    Normalize(x, w, sx);
+    Normalize(y, h, sy);
+    Canvas d(dst);
+    if (!d.ok()) return TRUE;
+    gfx::Brush brush;
+    bool haveBrush = ResolveBrush(static_cast<HBRUSH>(dst->s.brush), d, brush);
+    if (gfx::RopUsesPattern(rop) && !haveBrush) brush = gfx::Brush(gfx::Colour(0));
+    std::optional<Canvas> s;
+    gfx::Surface srcSurface;
+    int sdx = 0, sdy = 0;
+    if (needSource) {
+        if (src == dst) {
+            srcSurface = d.surface, sdx = d.dx, sdy = d.dy;
+        } else {
+            s.emplace(src);
+            srcSurface = s->surface, sdx = s->dx, sdy = s->dy;
+        }
+    }
+    gfx::Point p = d.map(x, y);
+    if (!gfx::BitBlt(d.surface, p.x, p.y, w, h, srcSurface, sx + sdx, sy + sdy, rop, brush,
+                     d.clip()))
+        return needSource && srcSurface.Empty() ? TRUE : FALSE;
+    d.touch(gfx::Rect::FromXYWH(p.x, p.y, w, h));
+    return TRUE;
+}
+
+BOOL WINAPI StretchBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int sx, int sy,
+                       int sw, int sh, DWORD rop)
+{
+    Guard g(Lock());
+    DC* dst = FindDC(hdcDest);
+    DC* src = hdcSrc ? FindDC(hdcSrc) : nullptr;
+    bool needSource = gfx::RopUsesSource(rop);
+    if (!dst || (needSource && !src)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!needSource) return PatBlt(hdcDest, x, y, w, h, rop);
+    Canvas d(dst);
+    if (!d.ok()) return TRUE;
+    gfx::Brush brush;
+    if (!ResolveBrush(static_cast<HBRUSH>(dst->s.brush), d, brush)) brush = gfx::Brush(gfx::Colour(0));
+    std::optional<Canvas> s;
+    gfx::Surface srcSurface = d.surface;
+    int sdx = d.dx, sdy = d.dy;
+    if (src != dst) {
+        s.emplace(src);
+        srcSurface = s->surface, sdx = s->dx, sdy = s->dy;
+    }
+    gfx::Rect dr = d.map(x, y, x + w, y + h);
+    gfx::Rect sr{sx + sdx, sy + sdy, sx + sdx + sw, sy + sdy + sh};
+    if (!gfx::StretchBlt(d.surface, dr, srcSurface, sr, rop, brush, d.clip())) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    d.touch(gfx::Normalized(dr));
+    return TRUE;
+}
+
+BOOL WINAPI MaskBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int sx, int sy,
+                    HBITMAP mask, int mx, int my, DWORD rop4)
+{
+    DWORD fore = rop4 & 0x00FFFFFF;
+    DWORD back = ((rop4 >> 8) & 0x00FF0000) | (rop4 & 0x0000FFFF);
+    if (!mask) return BitBlt(hdcDest, x, y, w, h, hdcSrc, sx, sy, fore);
+    Guard g(Lock());
+    DC* dst = FindDC(hdcDest);
+    gfx::Surface m = BitmapSurface(mask);
+    if (!dst || m.Empty() || w < 0 || h < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!gfx::Bitmap::ValidSize(std::max(w, 1), std::max(h, 1))) return FALSE;
+    if (w == 0 || h == 0) return TRUE;
+    // Both results of the area, then a pick by the mask: 1 bits take the foreground operation.
+    HDC tmp = CreateCompatibleDC(hdcDest);
+    HBITMAP fb = CreateCompatibleBitmap(hdcDest, w, h), bb = CreateCompatibleBitmap(hdcDest, w, h);
+    if (!tmp || !fb || !bb) {
+        DeleteDC(tmp);
+        DeleteObject(fb);
+        DeleteObject(bb);
+        return FALSE;
+    }
+    HGDIOBJ old = SelectObject(tmp, fb);
+    SelectObject(tmp, GetCurrentObject(hdcDest, OBJ_BRUSH));
+    BitBlt(tmp, 0, 0, w, h, hdcDest, x, y, SRCCOPY);
+    BitBlt(tmp, 0, 0, w, h, hdcSrc, sx, sy, fore);
+    SelectObject(tmp, bb);
+    BitBlt(tmp, 0, 0, w, h, hdcDest, x, y, SRCCOPY);
+    BitBlt(tmp, 0, 0, w, h, hdcSrc, sx, sy, back);
+    SelectObject(tmp, old);
+    gfx::Surface fs = BitmapSurface(fb), bs = BitmapSurface(bb);
+    for (int yy = 0; yy < h; ++yy)
+        for (int xx = 0; xx < w; ++xx)
+            if (!(m.Get(mx + xx, my + yy) & 0x00FFFFFF)) fs.Row(yy)[xx] = bs.Row(yy)[xx];
+    HGDIOBJ prev = SelectObject(tmp, fb);
+    BOOL ok = BitBlt(hdcDest, x, y, w, h, tmp, 0, 0, SRCCOPY);
+    SelectObject(tmp, prev);
+    DeleteDC(tmp);
+    DeleteObject(fb);
+    DeleteObject(bb);
+    return ok;
+}
+
+BOOL WINAPI TransparentBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int sx, int sy,
+                           int sw, int sh, UINT key)
+{
+    Guard g(Lock());
+    DC* dst = FindDC(hdcDest);
+    DC* src = FindDC(hdcSrc);
+    if (!dst || !src) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    Canvas d(dst);
+    if (!d.ok()) return TRUE;
+    std::optional<Canvas> s;
+    gfx::Surface srcSurface = d.surface;
+    int sdx = d.dx, sdy = d.dy;
+    if (src != dst) {
+        s.emplace(src);
+        srcSurface = s->surface, sdx = s->dx, sdy = s->dy;
+    }
+    gfx::Rect dr = d.map(x, y, x + w, y + h);
+    if (!gfx::TransparentBlt(d.surface, dr, srcSurface,
+                             gfx::Rect{sx + sdx, sy + sdy, sx + sdx + sw, sy + sdy + sh},
+                             Colour(key), d.clip())) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    d.touch(gfx::Normalized(dr));
+    return TRUE;
+}
+
+BOOL WINAPI AlphaBlend(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int sx, int sy,
+                       int sw, int sh, BLENDFUNCTION blend)
+{
+    Guard g(Lock());
+    DC* dst = FindDC(hdcDest);
+    DC* src = FindDC(hdcSrc);
+    if (!dst || !src) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (blend.BlendOp != AC_SRC_OVER || w < 0 || h < 0 || sw < 0 || sh < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Canvas d(dst);
+    if (!d.ok()) return TRUE;
+    std::optional<Canvas> s;
+    gfx::Surface srcSurface = d.surface;
+    int sdx = d.dx, sdy = d.dy;
+    if (src != dst) {
+        s.emplace(src);
+        srcSurface = s->surface, sdx = s->dx, sdy = s->dy;
+    }
+    gfx::Rect dr = d.map(x, y, x + w, y + h);
+    if (!gfx::AlphaBlend(d.surface, dr, srcSurface,
+                         gfx::Rect{sx + sdx, sy + sdy, sx + sdx + sw, sy + sdy + sh},
+                         blend.SourceConstantAlpha, (blend.AlphaFormat & AC_SRC_ALPHA) != 0,
+                         d.clip())) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    d.touch(dr);
+    return TRUE;
+}
+
+}  // extern "C"

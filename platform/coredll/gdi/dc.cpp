@@ -1,0 +1,366 @@
+// Device contexts: memory DCs, window DCs and their buffers, DC state, device capabilities.
+#include "gdi.h"
+
+#include "../client.h"
+
+using namespace coredll;
+using namespace coredll::gdi;
+
+namespace coredll::gdi {
+
+namespace {
+
+DCState DefaultState()
+{
+    DCState s;
+    s.pen = Stock(BLACK_PEN);
+    s.brush = Stock(WHITE_BRUSH);
+    s.font = nullptr;   // the system font, made when first used
+    return s;
+}
+
+gfx::Rect ToGfx(const proto::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+}  // namespace
+
+// ---- canvas -----------------------------------------------------------------------------------
+
+Canvas::Canvas(DC* d) : dc(d)
+{
+    if (dc->kind == DCKind::Memory) {
+        auto* b = FindAs<Bitmap>(dc->s.bitmap, OBJ_BITMAP);
+        if (!b) return;
+        bitmap_ = b;
+        surface = b->surface();
+        if (!b->direct()) b->pull(surface.Bounds());
+        if (dc->s.clip) {
+            clipRgn = *dc->s.clip;
+            clipAll = false;
+        }
+    } else {
+        surface = dc->buffer.View();
+        ox = -dc->bufferRect.left;
+        oy = -dc->bufferRect.top;
+        clipRgn = dc->sysClip;
+        if (dc->s.clip) clipRgn.Intersect(*dc->s.clip);
+        clipRgn.Offset(ox, oy);
+        clipAll = false;
+    }
+    dx = dc->s.viewportOrg.x + ox;
+    dy = dc->s.viewportOrg.y + oy;
+}
+
+Canvas::~Canvas()
+{
+    if (touched_.Empty()) return;
+    if (dc->kind == DCKind::Window) {
+        dc->dirty = gfx::BoundingUnion(dc->dirty, gfx::Offset(touched_, -ox, -oy));
+    } else if (bitmap_ && !bitmap_->direct()) {
+        bitmap_->push(touched_);
+    }
+}
+
+void Canvas::touch(const gfx::Rect& r)
+{
+    gfx::Rect t = gfx::Intersect(gfx::Normalized(r), surface.Bounds());
+    if (!clipAll) t = gfx::Intersect(t, clipRgn.Bounds());
+    touched_ = gfx::BoundingUnion(touched_, t);
+}
+
+// ---- window DCs -------------------------------------------------------------------------------
+
+HDC CreateWindowDC(HWND hwnd, proto::PaintArea area, const proto::Rect& screenArea,
+                   const proto::Rect& visible, const std::vector<proto::Rect>* paintRegion)
+{
+    auto dc = std::make_unique<DC>();
+    dc->type = OBJ_DC;
+    dc->kind = DCKind::Window;
+    dc->hwnd = hwnd;
+    dc->area = area;
+    dc->threadId = GetCurrentThreadId();
+    dc->areaWidth = std::max(0, screenArea.right - screenArea.left);
+    dc->areaHeight = std::max(0, screenArea.bottom - screenArea.top);
+    dc->areaOrigin = {screenArea.left, screenArea.top};
+    gfx::Rect whole{0, 0, dc->areaWidth, dc->areaHeight};
+    gfx::Rect want = gfx::Intersect(ToGfx(visible), whole);
+    if (paintRegion) {
+        dc->paint = true;
+        dc->paintRegion = *paintRegion;
+        std::vector<gfx::Rect> rects;
+        for (const proto::Rect& r : *paintRegion) rects.push_back(ToGfx(r));
+        dc->sysClip = gfx::Region::FromRects(rects) & gfx::Region(whole);
+        want = gfx::Intersect(want, dc->sysClip.Bounds());
+    } else {
+        dc->sysClip = whole;
+    }
+    dc->bufferRect = want;
+    if (!want.Empty()) {
+        dc->buffer = gfx::Bitmap(int(want.Width()), int(want.Height()));
+        ReadScreen(gfx::Offset(want, screenArea.left, screenArea.top), dc->buffer.View());
+    }
+    Guard g(Lock());
+    dc->s = DefaultState();
+    return static_cast<HDC>(Insert(std::move(dc)));
+}
+
+void FlushWindowDC(DC* dc)
+{
+    gfx::Rect d = gfx::Intersect(dc->dirty, dc->bufferRect);
+    dc->dirty = {};
+    if (dc->paint) d = gfx::Intersect(d, dc->sysClip.Bounds());
+    if (d.Empty()) return;
+    gfx::Surface src =
+        dc->buffer.View().Sub(gfx::Offset(d, -dc->bufferRect.left, -dc->bufferRect.top));
+    SendPixels(dc->hwnd, dc->area, d, src, dc->paint ? &dc->paintRegion : nullptr);
+}
+
+bool ReleaseWindowDC(HDC hdc)
+{
+    Guard g(Lock());
+    DC* dc = FindDC(hdc);
+    if (!dc || dc->kind != DCKind::Window) return false;
+    FlushWindowDC(dc);
+    Erase(hdc);
+    return true;
+}
+
+}  // namespace coredll::gdi
+
+// ---- the API ----------------------------------------------------------------------------------
+
+static DC* LookupDC(HDC hdc)
+{
+    DC* dc = FindDC(hdc);
+    if (!dc) SetLastError(ERROR_INVALID_HANDLE);
+    return dc;
+}
+
+extern "C" {
+
+HDC WINAPI CreateCompatibleDC(HDC hdc)
+{
+    Guard g(Lock());
+    if (hdc && !FindDC(hdc)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    auto dc = std::make_unique<DC>();
+    dc->type = OBJ_MEMDC;
+    dc->kind = DCKind::Memory;
+    dc->s = DefaultState();
+    dc->s.bitmap = DefaultBitmap();
+    return static_cast<HDC>(Insert(std::move(dc)));
+}
+
+BOOL WINAPI DeleteDC(HDC hdc)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    if (!dc) return FALSE;
+    if (dc->kind == DCKind::Window) {
+        // A window DC deleted instead of released still shows what was drawn.
+        return ReleaseWindowDC(hdc);
+    }
+    if (auto* b = FindAs<Bitmap>(dc->s.bitmap, OBJ_BITMAP)) b->selectedInto = nullptr;
+    Erase(hdc);
+    return TRUE;
+}
+
+int WINAPI SaveDC(HDC hdc)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    if (!dc) return 0;
+    dc->saved.push_back(dc->s);
+    return int(dc->saved.size());
+}
+
+BOOL WINAPI RestoreDC(HDC hdc, int level)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    if (!dc) return FALSE;
+    int n = int(dc->saved.size());
+    int index = level < 0 ? n + level : level - 1;   // -1: the last saved state
+    if (index < 0 || index >= n) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DCState s = dc->saved[size_t(index)];
+    dc->saved.resize(size_t(index));
+    // A memory DC's bitmap changes hands as SelectObject would do it.
+    if (s.bitmap != dc->s.bitmap) {
+        auto* nb = FindAs<Bitmap>(s.bitmap, OBJ_BITMAP);
+        if (nb && nb->selectedInto && nb->selectedInto != hdc) s.bitmap = dc->s.bitmap;
+        else {
+            if (auto* ob = FindAs<Bitmap>(dc->s.bitmap, OBJ_BITMAP)) ob->selectedInto = nullptr;
+            if (nb && !nb->stock) nb->selectedInto = hdc;
+        }
+    }
+    dc->s = std::move(s);
+    return TRUE;
+}
+
+int WINAPI GetDeviceCaps(HDC hdc, int index)
+{
+    {
+        Guard g(Lock());
+        if (hdc && !LookupDC(hdc)) return 0;
+    }
+    const ProcessInfo& p = Process();
+    int dpi = p.dpi > 0 ? p.dpi : 96;
+    switch (index) {
+    case DRIVERVERSION: return 0x0400;
+    case TECHNOLOGY: return DT_RASDISPLAY;
+    case HORZSIZE: return (p.screenWidth * 254 + dpi * 5) / (dpi * 10);
+    case VERTSIZE: return (p.screenHeight * 254 + dpi * 5) / (dpi * 10);
+    case HORZRES: return p.screenWidth;
+    case VERTRES: return p.screenHeight;
+    case BITSPIXEL: return p.bitsPerPixel;
+    case PLANES: return 1;
+    case NUMBRUSHES: case NUMPENS: case NUMCOLORS: return -1;
+    case NUMFONTS: return 0;
+    case ASPECTX: case ASPECTY: return 36;
+    case ASPECTXY: return 51;
+    case LOGPIXELSX: case LOGPIXELSY: return dpi;
+    case SIZEPALETTE: case NUMRESERVED: return 0;
+    case COLORRES: return p.bitsPerPixel == 16 ? 16 : 24;
+    case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT |
+                            RC_STRETCHDIB;
+    case PHYSICALWIDTH: case PHYSICALHEIGHT: case PHYSICALOFFSETX: case PHYSICALOFFSETY:
+        return 0;
+    default: return 0;
+    }
+}
+
+COLORREF WINAPI SetTextColor(HDC hdc, COLORREF c)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    if (!dc) return CLR_INVALID;
+    COLORREF old = dc->s.textColour;
+    dc->s.textColour = c & 0x00FFFFFF;
+    return old;
+}
+
+COLORREF WINAPI GetTextColor(HDC hdc)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    return dc ? dc->s.textColour : CLR_INVALID;
+}
+
+COLORREF WINAPI SetBkColor(HDC hdc, COLORREF c)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    if (!dc) return CLR_INVALID;
+    COLORREF old = dc->s.bkColour;
+    dc->s.bkColour = c & 0x00FFFFFF;
+    return old;
+}
+
+COLORREF WINAPI GetBkColor(HDC hdc)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    return dc ? dc->s.bkColour : CLR_INVALID;
+}
+
+int WINAPI SetBkMode(HDC hdc, int mode)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    if (!dc) return 0;
+    if (mode != TRANSPARENT && mode != OPAQUE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int old = dc->s.bkMode;
+    dc->s.bkMode = mode;
+    return old;
+}
+
+int WINAPI GetBkMode(HDC hdc)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    return dc ? dc->s.bkMode : 0;
+}
+
+UINT WINAPI SetTextAlign(HDC hdc, UINT mode)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    if (!dc) return GDI_ERROR;
+    UINT old = dc->s.textAlign;
+    dc->s.textAlign = mode;
+    return old;
+}
+
+UINT WINAPI GetTextAlign(HDC hdc)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    return dc ? dc->s.textAlign : GDI_ERROR;
+}
+
+int WINAPI SetROP2(HDC hdc, int mode)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    if (!dc) return 0;
+    if (mode < R2_BLACK || mode > R2_WHITE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int old = dc->s.rop2;
+    dc->s.rop2 = mode;
+    return old;
+}
+
+int WINAPI GetROP2(HDC hdc)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    return dc ? dc->s.rop2 : 0;
+}
+
+int WINAPI SetStretchBltMode(HDC hdc, int mode)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    if (!dc) return 0;
+    int old = dc->s.stretchMode;
+    dc->s.stretchMode = mode;
+    return old;
+}
+
+COLORREF WINAPI GetNearestColor(HDC hdc, COLORREF c)
+{
+    Guard g(Lock());
+    if (!LookupDC(hdc)) return CLR_INVALID;
+    if (Process().bitsPerPixel == 16) return gfx::ToColorRef(gfx::From565(gfx::To565(Colour(c))));
+    return c & 0x00FFFFFF;
+}
+
+BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT pt)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    if (!dc || !pt) return FALSE;
+    *pt = dc->s.viewportOrg;
+    return TRUE;
+}
+
+BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    if (!dc) return FALSE;
+    if (old) *old = dc->s.viewportOrg;
+    dc->s.viewportOrg = POINT{x, y};
+    return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,216 @@
+// GDI inside the client: the per-process objects behind pen, brush, font, bitmap, region, palette
+// and DC handles, and the canvas a drawing call works on. Not an SDK header.
+//
+// Every GDI object of a process lives in one handle table guarded by one lock (GDI calls are
+// short; the lock is never held while a window procedure runs or across a wait). Drawing happens
+// here, into 32-bit pixels: a memory DC draws into its selected bitmap, a window DC into a buffer
+// that starts as a copy of what the screen shows there and whose changed part is handed to the
+// server at ReleaseDC, EndPaint or GdiFlush.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "gfx/Blit.h"
+#include "gfx/Draw.h"
+#include "gfx/Font.h"
+#include "gfx/Icon.h"
+#include "gfx/Region.h"
+#include "gfx/Surface.h"
+#include "protocol.h"
+
+namespace coredll::gdi {
+
+std::recursive_mutex& Lock();
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+// ---- objects -----------------------------------------------------------------------------------
+
+struct Object {
+    DWORD type = 0;        // OBJ_PEN, OBJ_BRUSH, ...
+    bool stock = false;    // stock objects are never deleted
+    virtual ~Object() = default;
+};
+
+struct Pen : Object {
+    int style = PS_SOLID;
+    int width = 1;
+    COLORREF colour = 0;
+};
+
+struct Brush : Object {
+    UINT style = BS_SOLID;       // BS_SOLID, BS_NULL, BS_PATTERN, BS_DIBPATTERNPT
+    COLORREF colour = 0;
+    ULONG_PTR hatch = 0;
+    std::shared_ptr<gfx::Bitmap> pattern;
+};
+
+struct Font : Object {
+    LOGFONTW lf{};
+    mutable std::shared_ptr<const gfx::Font> font;   // opened on first use
+    const gfx::Font* get() const;
+};
+
+struct Bitmap : Object {
+    int width = 0, height = 0;
+    int bitsPixel = 32;          // what GetObject reports
+    HDC selectedInto = nullptr;
+    // Compatible and resource bitmaps keep 32-bit pixels here.
+    gfx::Bitmap pixels;
+    // A DIB section: the caller's view of the bits in their own format. 32-bit sections are drawn
+    // on in place; other depths are drawn through `pixels` and written back after each call.
+    bool dib = false;
+    void* bits = nullptr;
+    size_t bitsSize = 0;
+    ptrdiff_t stride = 0;        // bytes from one row (top-down) to the next
+    BITMAPINFOHEADER header{};
+    DWORD masks[3] = {};
+    std::vector<RGBQUAD> colours;
+    ~Bitmap() override;
+
+    gfx::Surface surface();
+    bool direct() const
+    {
+        return !dib || (header.biBitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 &&
+                        masks[2] == 0xFF);
+    }
+    void pull(const gfx::Rect& r);   // DIB bits -> pixels
+    void push(const gfx::Rect& r);   // pixels -> DIB bits
+};
+
+struct Region : Object {
+    gfx::Region rgn;
+};
+
+struct Palette : Object {
+    std::vector<PALETTEENTRY> entries;
+};
+
+enum class DCKind { Memory, Window };
+
+struct DCState {
+    HGDIOBJ pen = nullptr, brush = nullptr, font = nullptr, bitmap = nullptr, palette = nullptr;
+    COLORREF textColour = 0, bkColour = 0xFFFFFF;
+    int bkMode = OPAQUE, rop2 = R2_COPYPEN, stretchMode = BLACKONWHITE;
+    UINT textAlign = TA_LEFT | TA_TOP;
+    POINT pos{0, 0}, viewportOrg{0, 0}, brushOrg{0, 0};
+    std::optional<gfx::Region> clip;   // SelectClipRgn & co, device coordinates
+};
+
+struct DC : Object {
+    DCKind kind = DCKind::Memory;
+    DCState s;
+    std::vector<DCState> saved;
+
+    // Window DCs: device coordinates are the area's (client, whole window or screen).
+    HWND hwnd = nullptr;
+    proto::PaintArea area = proto::PaintArea::Client;
+    bool paint = false;                   // from BeginPaint
+    DWORD threadId = 0;
+    int areaWidth = 0, areaHeight = 0;
+    gfx::Point areaOrigin;                // the area's top-left on the screen, when made
+    gfx::Bitmap buffer;                   // covers bufferRect
+    gfx::Rect bufferRect;                 // device coordinates
+    gfx::Region sysClip;                  // the paint region, or the whole area
+    std::vector<proto::Rect> paintRegion;
+    gfx::Rect dirty;                      // device coordinates
+};
+
+// The handle table.
+HGDIOBJ Insert(std::unique_ptr<Object> object);
+Object* Find(HGDIOBJ handle);
+template <class T> T* FindAs(HGDIOBJ handle, DWORD type)
+{
+    Object* o = Find(handle);
+    return o && o->type == type ? static_cast<T*>(o) : nullptr;
+}
+DC* FindDC(HDC hdc);   // memory or window DC
+void Erase(HGDIOBJ handle);
+
+// Stock objects (created on first use) and the default 1x1 bitmap of a memory DC.
+HGDIOBJ Stock(int index);
+HGDIOBJ DefaultBitmap();
+// The brush a system colour index (with or without SYS_COLOR_INDEX_FLAG) stands for.
+HBRUSH SysColorBrush(int index);
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+// Where a drawing call on a DC lands: pixels, the shift from logical coordinates to them, and
+// the clip in the pixels' coordinates. Touch records what changed; the destructor writes a DIB
+// section's changes back to its bits.
+class Canvas {
+public:
+    explicit Canvas(DC* dc);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    bool ok() const { return !surface.Empty(); }
+    gfx::Rect map(const RECT& r) const
+    {
+        return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    }
+    gfx::Rect map(int l, int t, int r, int b) const { return {l + dx, t + dy, r + dx, b + dy}; }
+    gfx::Point map(int x, int y) const { return {x + dx, y + dy}; }
+    gfx::Clip clip() const { return clipAll ? gfx::Clip::All() : clipRgn.AsClip(); }
+    // Whatever may have changed, in the canvas's coordinates.
+    void touch(const gfx::Rect& r);
+
+    DC* dc;
+    gfx::Surface surface;
+    int ox = 0, oy = 0;       // device coordinates -> surface
+    int dx = 0, dy = 0;       // logical coordinates -> surface
+    gfx::Surface pattern;     // the pattern of a brush in use
+    gfx::Region clipRgn;
+    bool clipAll = true;
+
+private:
+    Bitmap* bitmap_ = nullptr;
+    gfx::Rect touched_;
+};
+
+// A brush as gfx draws it; false for a null brush or a bad handle. FillRect's
+// (HBRUSH)(COLOR_x + 1) form is accepted.
+bool ResolveBrush(HBRUSH brush, Canvas& canvas, gfx::Brush& out);
+std::optional<gfx::Pen> ResolvePen(DC* dc);
+const gfx::Font* DCFont(DC* dc);
+
+inline gfx::Colour Colour(COLORREF c) { return gfx::FromColorRef(c & 0x00FFFFFF); }
+
+// ---- window DCs (dc.cpp) ---------------------------------------------------------------------
+
+// A DC on a window's client area, the whole window or (hwnd null) the screen, its buffer
+// starting as the screen shows it. With a paint region it clips to it (BeginPaint).
+HDC CreateWindowDC(HWND hwnd, proto::PaintArea area, const proto::Rect& screenArea,
+                   const proto::Rect& visible, const std::vector<proto::Rect>* paintRegion);
+// Hands what changed to the server.
+void FlushWindowDC(DC* dc);
+// Flushes and frees a window DC; false when hdc is not one.
+bool ReleaseWindowDC(HDC hdc);
+
+// ---- the screen (screen.cpp) ------------------------------------------------------------------
+
+// Copies the screen's pixels under rect (screen coordinates) into dst (black where there is no
+// screen, or while it is off).
+void ReadScreen(const gfx::Rect& rect, const gfx::Surface& dst);
+// Hands the server pixels of a window DC: rect (area coordinates) of src at (0, 0).
+bool SendPixels(HWND hwnd, proto::PaintArea area, const gfx::Rect& rect, const gfx::Surface& src,
+                const std::vector<proto::Rect>* region);
+
+// ---- icons (icon.cpp) -------------------------------------------------------------------------
+
+// The pixels of an icon handle (fetched from the server once), or null.
+std::shared_ptr<const gfx::Icon> IconPixels(HICON icon);
+// Makes a global icon of these pixels.
+HICON RegisterIcon(gfx::Icon icon);
+
+// Pixels of a bitmap handle as a surface (32-bit), or empty.
+gfx::Surface BitmapSurface(HBITMAP bitmap);
+HBITMAP CreateBitmapObject(gfx::Bitmap pixels, int bitsPixel);
+
+}  // namespace coredll::gdi
