@@ -267,8 +267,23 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR name)
         struct link_map* map = nullptr;
         if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map) base = reinterpret_cast<void*>(map->l_addr);
     }
-    std::lock_guard lock(g_modulesLock);
-    g_libraries[uintptr_t(base)] = handle;
+    {
+        std::lock_guard lock(g_modulesLock);
+        g_libraries[uintptr_t(base)] = handle;
+    }
+    // The library's entry point hears that it is attached, and may refuse.
+    using EntryPoint = BOOL (*)(void*, DWORD, void*);
+    if (auto entry = reinterpret_cast<EntryPoint>(dlsym(handle, "DllMain"))) {
+        if (!entry(base, DLL_PROCESS_ATTACH, nullptr)) {
+            {
+                std::lock_guard lock(g_modulesLock);
+                g_libraries.erase(uintptr_t(base));
+            }
+            dlclose(handle);
+            SetLastError(ERROR_DLL_INIT_FAILED);
+            return nullptr;
+        }
+    }
     return reinterpret_cast<HMODULE>(base);
 }
 
@@ -285,6 +300,9 @@ BOOL WINAPI FreeLibrary(HMODULE module)
         handle = it->second;
         g_libraries.erase(it);
     }
+    using EntryPoint = BOOL (*)(void*, DWORD, void*);
+    if (auto entry = reinterpret_cast<EntryPoint>(dlsym(handle, "DllMain")))
+        entry(module, DLL_PROCESS_DETACH, nullptr);
     dlclose(handle);
     return TRUE;
 }

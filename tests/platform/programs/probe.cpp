@@ -220,7 +220,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
         DWORD passed = 0;
         HKEY key;
         DWORD disposition = 0;
-        RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\ProbeReg\Sub\Deep"), 0, nullptr, 0, 0,
+        RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\ProbeReg\\Sub\\Deep"), 0, nullptr, 0, 0,
                         nullptr, &key, &disposition);
         if (disposition == REG_CREATED_NEW_KEY) passed |= 1;
         const WCHAR text[] = TEXT("Hello, registry");
@@ -247,9 +247,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
             passed |= 16;
         RegCloseKey(key);
         HKEY top;
-        RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("SOFTWARE\probereg"), 0, 0, &top);
+        RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("SOFTWARE\\probereg"), 0, 0, &top);
         if (RegDeleteKeyW(top, TEXT("sub")) == ERROR_SUCCESS &&
-            RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software\ProbeReg\Sub\Deep"), 0, 0, &key) ==
+            RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software\\ProbeReg\\Sub\\Deep"), 0, 0, &key) ==
                 ERROR_FILE_NOT_FOUND)
             passed |= 32;
         RegCloseKey(top);
