@@ -163,6 +163,7 @@ Result Device::connect(const std::string& dir)
         return Result::Fail("the device in " + dir + " refused the connection");
     }
     virtualTime_ = r.virtualTime;
+    info_ = DeviceInfo{r.screenWidth, r.screenHeight, r.bitsPerPixel, r.dpi, r.framebuffer, r.fsRoot};
     return {};
 }
 

@@ -41,9 +41,17 @@ struct WindowList {
     const WindowInfo* find(std::u16string_view className, const std::u16string* title = nullptr) const;
 };
 
+// The device's screen and file system, as the server describes them to a client.
+struct DeviceInfo {
+    uint32_t width = 0, height = 0, bitsPerPixel = 0, dpi = 0;
+    std::string framebuffer;   // host path of the framebuffer file (see protocol.h)
+    std::string fsRoot;        // host folder of the device's file system
+};
+
 class Device {
 public:
     Result connect(const std::string& dir);
+    const DeviceInfo& info() const { return info_; }
     bool connected() const { return channel_.connected(); }
     const std::string& dir() const { return dir_; }
 
@@ -71,6 +79,13 @@ public:
     Result shutdown();
     bool virtualTime() const { return virtualTime_; }
 
+    // Copies the host package folder into the device's \Temp, runs \Windows\wceload.exe on it
+    // and waits for it. The installer's messages (its log) go to *messages; on failure the
+    // Result's error holds its error lines. The copy in \Temp is removed afterwards.
+    Result install(const std::string& hostPackage, std::vector<std::string>* messages = nullptr);
+    // Runs the installer's removal of the package called name.
+    Result uninstall(const std::string& name, std::vector<std::string>* messages = nullptr);
+
     // The registry, by full key path ("HKEY_CURRENT_USER\Software\X").
     Result regSet(const std::u16string& key, const std::u16string& name, uint32_t type,
                   const std::vector<uint8_t>& data);
@@ -88,10 +103,12 @@ public:
 
 private:
     Result openKey(const std::u16string& path, bool create, uint32_t* key);
+    Result runInstaller(const std::u16string& args, std::vector<std::string>* messages);
 
     proto::Channel channel_;
     std::string dir_;
     bool virtualTime_ = false;
+    DeviceInfo info_;
 };
 
 // "0x1A", "26" → value; false if not a number.

@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -21,6 +22,7 @@ const char kUsage[] =
     "       ppc -d DIR COMMAND ...\n"
     "commands:\n"
     "  shutdown                          stop the device, saving the registry\n"
+    "  install PKG | uninstall NAME      install a host package folder, remove a package\n"
     "  run CEPATH [ARGS...] [--wait]     start a program; prints its pid, or its exit code\n"
     "  tap X Y | hold X Y MS | down X Y | move X Y | up X Y\n"
     "  key VK [down|up] | type TEXT\n"
@@ -269,6 +271,20 @@ int Command(Device& d, const std::string& cmd, std::vector<std::string> a)
     auto need = [&](size_t n) { return a.size() >= n; };
     long long x = 0, y = 0, ms = 0;
     if (cmd == "shutdown") return Done(d.shutdown());
+    if (cmd == "install" || cmd == "uninstall") {
+        if (!need(1)) return Fail(cmd == "install" ? "install PKG" : "uninstall NAME");
+        std::vector<std::string> said;
+        Result r = cmd == "install" ? d.install(a[0], &said) : d.uninstall(a[0], &said);
+        if (!r.ok) {   // the installer's error lines, one each
+            for (size_t at = 0, end; at <= r.error.size(); at = end + 1) {
+                end = std::min(r.error.find('\n', at), r.error.size());
+                Fail(r.error.substr(at, end - at));
+            }
+            return 1;
+        }
+        for (const auto& line : said) std::printf("%s\n", line.c_str());
+        return 0;
+    }
     if (cmd == "settle") return Done(d.settle());
     if (cmd == "advance") {
         if (!need(1) || !Int(a[0], &ms) || ms < 0) return Fail("advance MS");
