@@ -1,0 +1,389 @@
+// ppc-window: the emulator window. It shows a running device's screen scaled up for a desktop
+// monitor, with the mouse as the stylus and the keyboard as the device's keys.
+//
+//   ppc-window DIR [--scale N] [--title TEXT] [--shutdown-on-close] [--dump FILE.png] [--events]
+//
+// The window is a control client of the device: it maps the framebuffer file read-only and
+// redraws when its pixels change (checked 30 times a second); stylus and key events go to the
+// server as the control requests `ppc tap` and `ppc key` use. Closing the window leaves the
+// device running unless --shutdown-on-close is given.
+//
+// For tests: --dump writes every new frame, as the window rendered it, to FILE.png (replaced
+// atomically), and --events prints one line per thing the window did: "window XID" once,
+// "frame N" after each new frame, "stylus down|move|up X Y" and "key VK down|up".
+#include "control.h"
+#include "gfx/Png.h"
+#include "keys.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr Uint32 kFrameMs = 33;
+constexpr Uint32 kAliveCheckMs = 1000;
+
+struct Options {
+    std::string dir;
+    int scale = 0;   // 0: chosen from the screen size
+    std::string title;
+    bool shutdownOnClose = false;
+    std::string dump;
+    bool events = false;
+};
+
+const char kUsage[] =
+    "usage: ppc-window DIR [--scale N] [--title TEXT] [--shutdown-on-close] [--dump FILE.png] [--events]\n";
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "ppc-window: %s\n", message.c_str());
+    return 1;
+}
+
+bool ParseOptions(int argc, char** argv, Options* o, std::string* why)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= argc) return false;
+            *out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--scale") {
+            long long n;
+            if (!value(&v) || !control::ParseNumber(v, &n) || n < 1 || n > 8) {
+                *why = "--scale takes a whole number from 1 to 8";
+                return false;
+            }
+            o->scale = int(n);
+        } else if (a == "--title") {
+            if (!value(&o->title)) { *why = "--title TEXT"; return false; }
+        } else if (a == "--dump") {
+            if (!value(&o->dump)) { *why = "--dump FILE.png"; return false; }
+        } else if (a == "--shutdown-on-close") {
+            o->shutdownOnClose = true;
+        } else if (a == "--events") {
+            o->events = true;
+        } else if (!a.empty() && a[0] == '-') {
+            *why = "unknown option " + a;
+            return false;
+        } else if (o->dir.empty()) {
+            o->dir = a;
+        } else {
+            *why = "one device at a time";
+            return false;
+        }
+    }
+    if (o->dir.empty()) {
+        *why = "which device? (ppc-window DIR)";
+        return false;
+    }
+    return true;
+}
+
+// The server's framebuffer file, mapped read-only.
+class Framebuffer {
+public:
+    ~Framebuffer()
+    {
+        if (data_) munmap(const_cast<uint8_t*>(data_), size_);
+    }
+    bool open(const std::string& path, size_t size, std::string* why)
+    {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            *why = "cannot open the framebuffer " + path + ": " + strerror(errno);
+            return false;
+        }
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) < size) {
+            ::close(fd);
+            *why = "the framebuffer " + path + " is not the size of the screen";
+            return false;
+        }
+        void* p = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        ::close(fd);
+        if (p == MAP_FAILED) {
+            *why = "cannot map the framebuffer " + path + ": " + strerror(errno);
+            return false;
+        }
+        data_ = static_cast<const uint8_t*>(p);
+        size_ = size;
+        return true;
+    }
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+class EmulatorWindow {
+public:
+    EmulatorWindow(control::Device& device, const Options& options)
+        : device_(device), options_(options), info_(device.info()) {}
+    ~EmulatorWindow()
+    {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+    }
+
+    bool open(std::string* why);
+    int run();
+
+private:
+    void event(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool refresh(bool force);
+    void dumpFrame();
+    void handle(const SDL_Event& e);
+    void stylus(proto::StylusAction action, int windowX, int windowY);
+    bool alive();
+
+    control::Device& device_;
+    Options options_;
+    control::DeviceInfo info_;
+    int scale_ = 2;
+    size_t frameBytes_ = 0;
+    Framebuffer framebuffer_;
+    std::vector<uint8_t> shown_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool penDown_ = false;
+    int lastX_ = -1, lastY_ = -1;
+    unsigned frames_ = 0;
+    bool quit_ = false;
+};
+
+void EmulatorWindow::event(const char* format, ...)
+{
+    if (!options_.events) return;
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::putchar('\n');
+    std::fflush(stdout);
+}
+
+bool EmulatorWindow::open(std::string* why)
+{
+    if (info_.width == 0 || info_.height == 0 || info_.width > 4096 || info_.height > 4096 ||
+        (info_.bitsPerPixel != 32 && info_.bitsPerPixel != 16)) {
+        *why = "the device describes a screen this window cannot show";
+        return false;
+    }
+    if (info_.framebuffer.empty()) {
+        *why = "the device has no framebuffer to show";
+        return false;
+    }
+    frameBytes_ = size_t(info_.width) * info_.height * (info_.bitsPerPixel / 8);
+    if (!framebuffer_.open(info_.framebuffer, frameBytes_, why)) return false;
+
+    // QVGA screens double; VGA ones are already large enough on a desktop monitor.
+    scale_ = options_.scale ? options_.scale : info_.width >= 480 ? 1 : 2;
+    std::string title = options_.title.empty() ? "Pocket PC - " + options_.dir : options_.title;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");   // crisp pixels
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               int(info_.width) * scale_, int(info_.height) * scale_, SDL_WINDOW_SHOWN);
+    if (!window_) {
+        *why = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    // A frame read back for --dump must be what was drawn: the software renderer guarantees it.
+    renderer_ = SDL_CreateRenderer(window_, -1, options_.dump.empty() ? 0 : SDL_RENDERER_SOFTWARE);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        *why = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    Uint32 format = info_.bitsPerPixel == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+    texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, int(info_.width),
+                                 int(info_.height));
+    if (!texture_) {
+        *why = std::string("cannot make the screen texture: ") + SDL_GetError();
+        return false;
+    }
+    if (unsigned long xid = window::X11WindowId(window_)) event("window 0x%lx", xid);
+    return true;
+}
+
+// Shows the framebuffer when it changed since it was last shown (or always, with force).
+bool EmulatorWindow::refresh(bool force)
+{
+    const uint8_t* fb = framebuffer_.data();
+    bool changed = shown_.size() != frameBytes_ || std::memcmp(shown_.data(), fb, frameBytes_) != 0;
+    if (!changed && !force) return false;
+    shown_.assign(fb, fb + frameBytes_);
+    SDL_UpdateTexture(texture_, nullptr, shown_.data(), int(info_.width * (info_.bitsPerPixel / 8)));
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    if (changed) {
+        ++frames_;
+        if (!options_.dump.empty()) dumpFrame();
+    }
+    SDL_RenderPresent(renderer_);
+    if (changed) event("frame %u", frames_);
+    return changed;
+}
+
+void EmulatorWindow::dumpFrame()
+{
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    auto bitmap = gfx::Bitmap::Create(w, h);
+    if (!bitmap) return;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, bitmap->Data(), w * 4) != 0) {
+        std::fprintf(stderr, "ppc-window: cannot read the frame back: %s\n", SDL_GetError());
+        return;
+    }
+    std::string temporary = options_.dump + ".tmp";
+    if (gfx::SavePng(temporary, bitmap->View()))
+        std::rename(temporary.c_str(), options_.dump.c_str());
+}
+
+void EmulatorWindow::stylus(proto::StylusAction action, int windowX, int windowY)
+{
+    int x = std::clamp(windowX / scale_, 0, int(info_.width) - 1);
+    int y = std::clamp(windowY / scale_, 0, int(info_.height) - 1);
+    if (action == proto::StylusAction::Move && x == lastX_ && y == lastY_) return;
+    lastX_ = x;
+    lastY_ = y;
+    proto::Status r;
+    if (!device_.call(proto::Stylus{action, x, y}, r)) {
+        quit_ = true;
+        return;
+    }
+    static const char* names[] = {"down", "move", "up"};
+    event("stylus %s %d %d", names[int(action)], x, y);
+}
+
+void EmulatorWindow::handle(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button != SDL_BUTTON_LEFT || penDown_) break;
+        penDown_ = true;
+        SDL_CaptureMouse(SDL_TRUE);   // a drag that leaves the window still ends with Up
+        stylus(proto::StylusAction::Down, e.button.x, e.button.y);
+        break;
+    case SDL_MOUSEMOTION:
+        if (penDown_) stylus(proto::StylusAction::Move, e.motion.x, e.motion.y);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT || !penDown_) break;
+        penDown_ = false;
+        SDL_CaptureMouse(SDL_FALSE);
+        stylus(proto::StylusAction::Up, e.button.x, e.button.y);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        auto vk = window::VirtualKey(e.key.keysym.sym);
+        if (!vk) break;
+        bool down = e.type == SDL_KEYDOWN;
+        proto::Empty r;
+        if (!device_.call(proto::KeyEvent{*vk, 0, down ? 0u : 2u}, r)) {
+            quit_ = true;
+            break;
+        }
+        event("key %u %s", unsigned(*vk), down ? "down" : "up");
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) refresh(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && penDown_) {
+            penDown_ = false;   // the button may come up where the window never hears of it
+            stylus(proto::StylusAction::Up, lastX_ * scale_, lastY_ * scale_);
+        }
+        break;
+    }
+}
+
+bool EmulatorWindow::alive()
+{
+    proto::InputState::Reply r;
+    return device_.call(proto::InputState{}, r);
+}
+
+int EmulatorWindow::run()
+{
+    refresh(true);
+    Uint32 nextFrame = SDL_GetTicks() + kFrameMs, nextCheck = SDL_GetTicks() + kAliveCheckMs;
+    while (!quit_) {
+        Uint32 now = SDL_GetTicks();
+        SDL_Event e;
+        int wait = SDL_TICKS_PASSED(now, nextFrame) ? 0 : int(nextFrame - now);
+        if (SDL_WaitEventTimeout(&e, wait)) {
+            handle(e);
+            while (!quit_ && SDL_PollEvent(&e)) handle(e);
+        }
+        now = SDL_GetTicks();
+        if (SDL_TICKS_PASSED(now, nextFrame)) {
+            refresh(false);
+            nextFrame = now + kFrameMs;
+        }
+        if (SDL_TICKS_PASSED(now, nextCheck)) {
+            if (!alive()) {
+                std::fprintf(stderr, "ppc-window: the device has stopped\n");
+                return 0;
+            }
+            nextCheck = now + kAliveCheckMs;
+        }
+    }
+    if (!device_.connected()) {
+        std::fprintf(stderr, "ppc-window: lost the connection to the device\n");
+        return 0;
+    }
+    if (options_.shutdownOnClose) {
+        if (control::Result r = device_.shutdown(); !r.ok) return Fail(r.error);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    std::string why;
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!ParseOptions(argc, argv, &options, &why)) {
+        std::fprintf(stderr, "ppc-window: %s\n%s", why.c_str(), kUsage);
+        return 2;
+    }
+    control::Device device;
+    if (control::Result r = device.connect(options.dir); !r.ok) return Fail(r.error);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        return Fail(std::string("no display to open the window on (") + SDL_GetError() +
+                    "); the device keeps running, see `ppc -d " + options.dir + " screenshot`");
+    }
+    int code;
+    {
+        EmulatorWindow window(device, options);
+        code = window.open(&why) ? window.run() : Fail(why);
+    }
+    SDL_Quit();
+    return code;
+}
