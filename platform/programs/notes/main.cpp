@@ -1,0 +1,160 @@
+// Notes: an ordinary program for the device. One window, "Notes", that quits on Ctrl+Q and
+// closes on WM_CLOSE; the exit code is 0.
+//
+// Options for tests (anything else on the command line is ignored):
+//   -exitcode N   exit with N when the window is closed by WM_CLOSE (Ctrl+Q still gives 0)
+//   -okbutton     the window has the caption OK button (WS_EX_CAPTIONOKBTN); IDOK closes it
+//                 like WM_CLOSE
+#include <windows.h>
+
+#include "resource.h"
+
+#ifndef WS_EX_CAPTIONOKBTN
+#define WS_EX_CAPTIONOKBTN 0x80000000L
+#endif
+
+namespace {
+
+constexpr WCHAR kClassName[] = TEXT("NotesWindow");
+constexpr WCHAR kTitle[] = TEXT("Notes");
+constexpr WCHAR kText[] = TEXT("Tap here to write. Ctrl+Q quits.");
+constexpr WCHAR kCtrlQ = 0x11;
+
+struct Options {
+    int closeExitCode = 0;
+    bool okButton = false;
+};
+
+Options g_options;
+int g_exitCode = 0;
+
+bool IsSpace(WCHAR c) { return c == ' ' || c == '\t'; }
+
+// The next blank-separated word of the command line.
+const WCHAR* NextWord(const WCHAR* p, const WCHAR** end)
+{
+    while (*p && IsSpace(*p)) ++p;
+    const WCHAR* q = p;
+    while (*q && !IsSpace(*q)) ++q;
+    *end = q;
+    return p;
+}
+
+bool WordIs(const WCHAR* begin, const WCHAR* end, const WCHAR* word)
+{
+    while (begin < end && *word && *begin == *word) {
+        ++begin;
+        ++word;
+    }
+    return begin == end && !*word;
+}
+
+bool ParseNumber(const WCHAR* begin, const WCHAR* end, int* value)
+{
+    bool negative = begin < end && *begin == '-';
+    if (negative) ++begin;
+    if (begin == end || end - begin > 9) return false;
+    int n = 0;
+    for (; begin < end; ++begin) {
+        if (*begin < '0' || *begin > '9') return false;
+        n = n * 10 + (*begin - '0');
+    }
+    *value = negative ? -n : n;
+    return true;
+}
+
+Options ParseOptions(const WCHAR* line)
+{
+    Options options;
+    if (!line) return options;
+    const WCHAR* end;
+    for (const WCHAR* word = NextWord(line, &end); word != end; word = NextWord(end, &end)) {
+        if (WordIs(word, end, TEXT("-okbutton"))) {
+            options.okButton = true;
+        } else if (WordIs(word, end, TEXT("-exitcode"))) {
+            const WCHAR* valueEnd;
+            const WCHAR* value = NextWord(end, &valueEnd);
+            if (ParseNumber(value, valueEnd, &options.closeExitCode)) end = valueEnd;
+        }
+    }
+    return options;
+}
+
+void Quit(HWND hwnd, int exitCode)
+{
+    g_exitCode = exitCode;
+    DestroyWindow(hwnd);
+}
+
+void Paint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    RECT line = client;
+    line.left += 4;
+    line.top += 4;
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, kText, -1, &line, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_PAINT:
+        Paint(hwnd);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;   // the paint fills the whole client area
+    case WM_KEYDOWN:
+        if (wp == 'Q' && GetKeyState(VK_CONTROL) < 0) Quit(hwnd, 0);
+        return 0;
+    case WM_CHAR:
+        if (wp == kCtrlQ) Quit(hwnd, 0);
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wp) == IDOK && g_options.okButton) Quit(hwnd, g_options.closeExitCode);
+        return 0;
+    case WM_CLOSE:
+        g_exitCode = g_options.closeExitCode;
+        break;   // DefWindowProcW destroys the window
+    case WM_DESTROY:
+        PostQuitMessage(g_exitCode);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show)
+{
+    g_options = ParseOptions(commandLine);
+
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_NOTES));
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = kClassName;
+    if (!RegisterClassW(&wc)) return 1;
+
+    DWORD exStyle = g_options.okButton ? WS_EX_CAPTIONOKBTN : 0;
+    HWND hwnd = CreateWindowExW(exStyle, kClassName, kTitle, WS_VISIBLE, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                instance, nullptr);
+    if (!hwnd) return 1;
+    ShowWindow(hwnd, show);
+    UpdateWindow(hwnd);
+
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return int(msg.wParam);
+}

@@ -1,0 +1,4 @@
+// Resource ids of Notes.
+#pragma once
+
+#define IDI_NOTES 101

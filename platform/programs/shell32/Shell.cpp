@@ -1,0 +1,31 @@
+// The screen's metrics and the shell's fonts.
+#include "Shell.h"
+
+namespace shell {
+
+const Metrics& GetMetrics()
+{
+    static const Metrics metrics = [] {
+        Metrics m;
+        HDC screen = GetDC(nullptr);
+        m.scale = GetDeviceCaps(screen, LOGPIXELSX) == 192 ? 2 : 1;
+        ReleaseDC(nullptr, screen);
+        m.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+        m.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+        OSVERSIONINFOW version = {};
+        version.dwOSVersionInfoSize = sizeof(version);
+        if (GetVersionExW(&version))
+            m.osVersion = int(version.dwMajorVersion * 100 + version.dwMinorVersion);
+        return m;
+    }();
+    return metrics;
+}
+
+HFONT CreateShellFont(int baseHeight, bool bold)
+{
+    return CreateFontW(-baseHeight * GetMetrics().scale, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL,
+                       FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, TEXT("Tahoma"));
+}
+
+}  // namespace shell

@@ -1,0 +1,31 @@
+// What the parts of the shell share: the screen's metrics and the names the system knows.
+#pragma once
+
+#include <windows.h>
+
+#ifndef WS_EX_CAPTIONOKBTN
+#define WS_EX_CAPTIONOKBTN 0x80000000L
+#endif
+
+namespace shell {
+
+constexpr WCHAR kTaskBarClass[] = TEXT("HHTaskBar");
+constexpr WCHAR kDesktopClass[] = TEXT("DesktopExplorerWindow");
+constexpr WCHAR kDesktopTitle[] = TEXT("Desktop");
+constexpr int kTaskBarBaseHeight = 26;
+
+struct Metrics {
+    int scale = 1;            // 2 on a 192 dpi screen
+    int osVersion = 0;        // major * 100 + minor
+    int screenWidth = 0;
+    int screenHeight = 0;
+    int taskBarHeight() const { return kTaskBarBaseHeight * scale; }
+};
+
+// Read once at start-up; the screen does not change while the device runs.
+const Metrics& GetMetrics();
+
+// A font of the device's face at a base pixel height (scaled), deleted by the caller.
+HFONT CreateShellFont(int baseHeight, bool bold);
+
+}  // namespace shell

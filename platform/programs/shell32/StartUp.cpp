@@ -1,0 +1,98 @@
+// The StartUp folder: shortcuts and programs started at boot.
+#include "StartUp.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+namespace {
+
+WCHAR Fold(WCHAR c) { return c >= 'A' && c <= 'Z' ? WCHAR(c - 'A' + 'a') : c; }
+
+bool LessNoCase(const std::u16string& a, const std::u16string& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](WCHAR x, WCHAR y) { return Fold(x) < Fold(y); });
+}
+
+bool EndsWithNoCase(const std::u16string& name, const std::u16string& ext)
+{
+    if (name.size() < ext.size()) return false;
+    for (size_t i = 0; i < ext.size(); ++i)
+        if (Fold(name[name.size() - ext.size() + i]) != Fold(ext[i])) return false;
+    return true;
+}
+
+bool IsBlank(WCHAR c) { return c == ' ' || c == '\t'; }
+
+// A command line as a shortcut holds it: the image, quoted when it has spaces, then arguments.
+void SplitCommand(const std::u16string& command, std::u16string& image, std::u16string& args)
+{
+    size_t i = 0;
+    while (i < command.size() && IsBlank(command[i])) ++i;
+    size_t end;
+    if (i < command.size() && command[i] == '"') {
+        size_t close = command.find('"', i + 1);
+        end = close == std::u16string::npos ? command.size() : close;
+        image = command.substr(i + 1, end - i - 1);
+        if (close != std::u16string::npos) ++end;
+    } else {
+        end = i;
+        while (end < command.size() && !IsBlank(command[end])) ++end;
+        image = command.substr(i, end - i);
+    }
+    while (end < command.size() && IsBlank(command[end])) ++end;
+    args = command.substr(end);
+}
+
+void Start(const std::u16string& image, std::u16string args)
+{
+    if (image.empty()) return;
+    PROCESS_INFORMATION pi = {};
+    if (CreateProcessW(image.c_str(), args.empty() ? nullptr : args.data(), nullptr, nullptr,
+                       FALSE, 0, nullptr, nullptr, nullptr, &pi)) {
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+}
+
+}  // namespace
+
+void LaunchStartUp()
+{
+    WCHAR folder[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPath(nullptr, folder, CSIDL_STARTUP, FALSE)) return;
+    std::u16string base = folder;
+    if (base.empty() || base.back() != '\\') base += TEXT("\\");
+
+    std::vector<std::u16string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((base + TEXT("*")).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end(), LessNoCase);
+
+    for (const std::u16string& name : names) {
+        std::u16string path = base + name;
+        if (EndsWithNoCase(name, TEXT(".exe"))) {
+            Start(path, {});
+        } else if (EndsWithNoCase(name, TEXT(".lnk"))) {
+            WCHAR target[MAX_PATH] = {};
+            if (!SHGetShortcutTarget(path.data(), target, MAX_PATH)) continue;
+            std::u16string image, args;
+            SplitCommand(target, image, args);
+            Start(image, args);
+        }
+    }
+}
+
+}  // namespace shell
