@@ -77,9 +77,11 @@ void ForgetLocalWindow(HWND hwnd);
 // Delivers the messages other threads (or the server) sent to this thread, while it waits in a
 // call that Win32 makes synchronous (activation, sizing, focus changes).
 void DrainSentMessages();
-// Handles one sent message and answers it; with resume set, the reply continues the caller's
-// own pending send and its next event is returned.
-proto::Event HandleIncoming(const proto::SentRecord& sent, bool resume);
+// Handles one sent message and answers it. With resume set, the answer continues the caller's
+// own pending send and its next event is returned; with next given, the answer goes on with that
+// GetMessage and its event is returned.
+proto::Event HandleIncoming(const proto::SentRecord& sent, bool resume,
+                            const proto::GetMessage* next = nullptr);
 
 // The server's record of a window.
 bool QueryWindow(HWND hwnd, proto::WindowRecord& record);

@@ -49,6 +49,7 @@ void Server::onReadable(Connection* c)
             c->in.insert(c->in.end(), buf, buf + n);
             // A client is synchronous: more than one packet's worth while it waits is abuse.
             if (c->in.size() > kMaxPacket + 2 * kHeaderSize) { dropConnection(c); return; }
+            if (size_t(n) < sizeof(buf)) break;   // drained: no need to hear EAGAIN
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;

@@ -320,6 +320,14 @@ void Server::onReplySent(Connection* c, ReplySent& req)
             break;
         }
     }
+    if (req.thenGet && !req.resume) {
+        t->wait.kind = WaitKind::GetMessage;
+        t->wait.get = req.get;
+        t->lastRead = now;
+        block(c, u16(Op::ReplySent));
+        tryComplete(t);
+        return;
+    }
     if (req.resume && !t->outgoing.empty()) {
         t->wait.kind = WaitKind::Send;
         t->wait.deadline = t->outgoing.back()->deadline;

@@ -1,6 +1,7 @@
 #include "channel.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -73,14 +74,28 @@ bool Channel::sendPacket(u16 op, const std::vector<uint8_t>& body)
 
 bool Channel::readPacket()
 {
-    uint8_t header[kHeaderSize];
-    if (fd_ < 0 || !ReadAll(fd_, header, kHeaderSize)) { close(); return false; }
+    // One recv usually brings the whole reply; only large replies need more.
+    if (fd_ < 0) return false;
+    size_t have = 0;
+    in_.resize(std::max<size_t>(in_.capacity(), 4096));
+    while (have < kHeaderSize) {
+        ssize_t r = ::recv(fd_, in_.data() + have, in_.size() - have, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) { close(); return false; }
+        have += size_t(r);
+    }
     u32 len;
-    std::memcpy(&len, header, 4);
-    std::memcpy(&lastFlags_, header + 6, 2);
-    if (len > kMaxPacket) { close(); return false; }
+    std::memcpy(&len, in_.data(), 4);
+    std::memcpy(&lastFlags_, in_.data() + 6, 2);
+    if (len > kMaxPacket || have > kHeaderSize + len) { close(); return false; }
+    if (in_.size() < kHeaderSize + len) in_.resize(kHeaderSize + len);
+    if (have < kHeaderSize + len &&
+        !ReadAll(fd_, in_.data() + have, kHeaderSize + len - have)) {
+        close();
+        return false;
+    }
+    in_.erase(in_.begin(), in_.begin() + kHeaderSize);
     in_.resize(len);
-    if (len && !ReadAll(fd_, in_.data(), len)) { close(); return false; }
     return true;
 }
 

@@ -376,14 +376,7 @@ struct Send {
     using Reply = Event;   // Done with the result, Incoming, Timeout or Failed
 };
 
-// Answers a sent message. With resume set the reply is the next event of the caller's own
-// pending Send; otherwise it is Done at once.
-struct ReplySent {
-    static constexpr Op op = Op::ReplySent;
-    u64 id = 0; u64 result = 0; Bytes data; u8 resume = 0;
-    PROTO_FIELDS(id, result, data, resume)
-    using Reply = Event;
-};
+
 
 constexpr u32 kPeekRemove = 1;
 constexpr u32 kPeekWait = 2;     // GetMessage: block until something arrives
@@ -393,6 +386,16 @@ struct GetMessage {
     u32 hwnd = 0; u32 filterMin = 0; u32 filterMax = 0; u32 flags = 0;
     PROTO_FIELDS(hwnd, filterMin, filterMax, flags)
     using Reply = Event;   // Message, Incoming, or Timeout when nothing is there (peek)
+};
+
+// Answers a sent message (id 0: a notification, nothing to answer). With resume set the reply
+// is the next event of the caller's own pending Send; with thenGet it is the answer to `get`,
+// saving the thread a round trip on its way back into its message loop; otherwise it is Done.
+struct ReplySent {
+    static constexpr Op op = Op::ReplySent;
+    u64 id = 0; u64 result = 0; Bytes data; u8 resume = 0; u8 thenGet = 0; GetMessage get;
+    PROTO_FIELDS(id, result, data, resume, thenGet, get)
+    using Reply = Event;
 };
 
 struct PostQuit {

@@ -45,7 +45,7 @@ bool Marshal(UINT msg, WPARAM wp, LPARAM lp, proto::Bytes& data, bool& ok)
 
 // Runs the window procedure for a message another thread sent, rebuilding pointer data in this
 // process, and answers it.
-proto::Event HandleIncoming(const proto::SentRecord& sent, bool resume)
+proto::Event HandleIncoming(const proto::SentRecord& sent, bool resume, const proto::GetMessage* next)
 {
     HWND hwnd = FromWire<HWND>(sent.hwnd);
     UINT msg = sent.message;
@@ -97,28 +97,25 @@ proto::Event HandleIncoming(const proto::SentRecord& sent, bool resume)
         }
         if (msg == WM_DESTROY && sent.id == 0) ForgetLocalWindow(hwnd);   // destroyed from outside
     }
-    if (sent.id == 0 && !resume) return proto::Event{};
+    if (sent.id == 0 && !resume && !next) return proto::Event{};
     proto::ReplySent r;
-    r.id = sent.id;
+    r.id = sent.id;   // 0 for a notification: nothing to answer, but the wait goes on
     r.result = uint64_t(result);
     r.data = std::move(reply);
     r.resume = resume;
-    if (sent.id == 0 && resume) {
-        // A notification needs no answer, but the caller's send still has to go on waiting.
-        r.id = 0;
+    if (next) {
+        r.thenGet = 1;
+        r.get = *next;
     }
     return Call(r);
 }
 
 void DrainSentMessages()
 {
-    for (;;) {
-        proto::GetMessage g;
-        g.flags = proto::kPeekRemove | proto::kPeekSentOnly;
-        proto::Event e = Call(g);
-        if (e.kind != proto::EventKind::Incoming) return;
-        HandleIncoming(e.sent, false);
-    }
+    proto::GetMessage g;
+    g.flags = proto::kPeekRemove | proto::kPeekSentOnly;
+    proto::Event e = Call(g);
+    while (e.kind == proto::EventKind::Incoming) e = HandleIncoming(e.sent, false, &g);
 }
 
 namespace {
@@ -176,24 +173,20 @@ void FillMsg(MSG* m, const proto::MessageRecord& r)
     m->pt.y = r.y;
 }
 
+// Sent messages are handled on the way; each answer carries the next GetMessage with it.
 BOOL Get(MSG* m, HWND hwnd, UINT minMsg, UINT maxMsg, uint32_t flags)
 {
-    for (;;) {
-        proto::GetMessage g;
-        g.hwnd = Wire(hwnd);
-        g.filterMin = minMsg;
-        g.filterMax = maxMsg;
-        g.flags = flags;
-        proto::Event e = Call(g);
-        if (e.kind == proto::EventKind::Incoming) {
-            HandleIncoming(e.sent, false);
-            continue;
-        }
-        if (e.kind != proto::EventKind::Message) return FALSE;
-        FillMsg(&t_lastMessage, e.msg);
-        if (m) *m = t_lastMessage;
-        return TRUE;
-    }
+    proto::GetMessage g;
+    g.hwnd = Wire(hwnd);
+    g.filterMin = minMsg;
+    g.filterMax = maxMsg;
+    g.flags = flags;
+    proto::Event e = Call(g);
+    while (e.kind == proto::EventKind::Incoming) e = HandleIncoming(e.sent, false, &g);
+    if (e.kind != proto::EventKind::Message) return FALSE;
+    FillMsg(&t_lastMessage, e.msg);
+    if (m) *m = t_lastMessage;
+    return TRUE;
 }
 
 }  // namespace
