@@ -70,8 +70,8 @@ Result CreateDevice(const std::string& dir, const std::string& profile)
     if (ec) return Result::Fail("cannot create " + dir + ": " + ec.message());
     fs::copy(files, dir + "/fs", fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     if (ec) return Result::Fail("cannot copy the device files: " + ec.message());
-    for (const char* sub : {"/fs/Windows/StartUp", "/fs/Windows/Start Menu/Programs", "/fs/My Documents",
-                            "/fs/Program Files", "/fs/Temp", "/run"})
+    for (const char* sub : {"/fs/Windows/StartUp", "/fs/Windows/Start Menu/Programs", "/fs/Windows/AppMgr",
+                            "/fs/My Documents", "/fs/Program Files", "/fs/Temp", "/run"})
         fs::create_directories(dir + sub, ec);
     chmod((dir + "/run").c_str(), 0700);
     std::ofstream conf(dir + "/device.conf");
