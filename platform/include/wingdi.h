@@ -143,7 +143,7 @@ typedef struct tagLOGPEN {
 #define ETO_IGNORELANGUAGE 0x1000
 
 #define CLR_INVALID 0xFFFFFFFF
-#define GDI_ERROR 0xFFFFFFFFL
+#define GDI_ERROR 0xFFFFFFFF
 #define HGDI_ERROR ((HANDLE)(LONG_PTR)-1)
 
 // ---- Device capabilities ------------------------------------------------------------------------
@@ -399,13 +399,13 @@ typedef struct tagDIBSECTION {
     DWORD dsOffset;
 } DIBSECTION, *PDIBSECTION, *LPDIBSECTION;
 
-#define BI_RGB 0L
-#define BI_RLE8 1L
-#define BI_RLE4 2L
-#define BI_BITFIELDS 3L
-#define BI_JPEG 4L
-#define BI_PNG 5L
-#define BI_ALPHABITFIELDS 6L
+#define BI_RGB 0
+#define BI_RLE8 1
+#define BI_RLE4 2
+#define BI_BITFIELDS 3
+#define BI_JPEG 4
+#define BI_PNG 5
+#define BI_ALPHABITFIELDS 6
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
 
