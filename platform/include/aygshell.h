@@ -10,15 +10,19 @@
 // ---- Extra controls -----------------------------------------------------------------------------
 // Registers the Pocket PC controls, among them "SIPPREF" (a dialog control that raises the input
 // panel when an edit control gets the focus).
+#ifndef RC_INVOKED
 SHSTDAPI BOOL WINAPI SHInitExtraControls(void);
+#endif  // RC_INVOKED
 #define WC_SIPPREF TEXT("SIPPREF")
 
 // ---- Dialogs ------------------------------------------------------------------------------------
+#ifndef RC_INVOKED
 typedef struct tagSHINITDLGINFO {
     DWORD dwMask;
     HWND hDlg;
     DWORD dwFlags;
 } SHINITDLGINFO, *PSHINITDLGINFO;
+#endif  // RC_INVOKED
 
 #define SHIDIM_FLAGS 0x0001
 
@@ -31,11 +35,14 @@ typedef struct tagSHINITDLGINFO {
 #define SHIDIF_WANTSCROLLBAR 0x0040
 #define SHIDIF_CANCELBUTTON 0x0080
 
+#ifndef RC_INVOKED
 SHSTDAPI BOOL WINAPI SHInitDialog(PSHINITDLGINFO pshidi);
+#endif  // RC_INVOKED
 
 #define SHDB_SHOW 0x0001
 #define SHDB_HIDE 0x0002
 #define SHDB_SHOWCANCEL 0x0004
+#ifndef RC_INVOKED
 SHSTDAPI BOOL WINAPI SHDoneButton(HWND hwndRequester, DWORD dwState);
 
 // ---- Menu bars ----------------------------------------------------------------------------------
@@ -50,6 +57,7 @@ typedef struct tagSHMENUBARINFO {
     HWND hwndMB;  // out: the menu bar window
     COLORREF clrBk;
 } SHMENUBARINFO, *PSHMENUBARINFO;
+#endif  // RC_INVOKED
 
 #define SHCMBF_EMPTYBAR 0x0001
 #define SHCMBF_HIDDEN 0x0002
@@ -62,8 +70,10 @@ typedef struct tagSHMENUBARINFO {
 #define SHCMBM_GETMENU (WM_USER + 402)
 #define SHCMBM_OVERRIDEKEY (WM_USER + 403)
 
+#ifndef RC_INVOKED
 SHSTDAPI BOOL WINAPI SHCreateMenuBar(SHMENUBARINFO *pmbi);
 SHSTDAPI HWND WINAPI SHFindMenuBar(HWND hwnd);
+#endif  // RC_INVOKED
 
 // ---- Full screen --------------------------------------------------------------------------------
 #define SHFS_SHOWTASKBAR 0x0001
@@ -73,6 +83,7 @@ SHSTDAPI HWND WINAPI SHFindMenuBar(HWND hwnd);
 #define SHFS_SHOWSTARTICON 0x0010
 #define SHFS_HIDESTARTICON 0x0020
 
+#ifndef RC_INVOKED
 SHSTDAPI BOOL WINAPI SHFullScreen(HWND hwndRequester, DWORD dwState);
 
 // ---- The input panel ----------------------------------------------------------------------------
@@ -95,9 +106,11 @@ typedef struct tagSHACTIVATEINFO {
     UINT fActive : 1;
     UINT fReserved : 29;
 } SHACTIVATEINFO, *PSHACTIVATEINFO;
+#endif  // RC_INVOKED
 
 #define SHA_INPUTDIALOG 0x00000001
 
+#ifndef RC_INVOKED
 SHSTDAPI BOOL WINAPI SHHandleWMActivate(HWND hwnd, WPARAM wParam, LPARAM lParam,
                                         SHACTIVATEINFO *psai, DWORD dwFlags);
 SHSTDAPI BOOL WINAPI SHHandleWMSettingChange(HWND hwnd, WPARAM wParam, LPARAM lParam,
@@ -110,6 +123,7 @@ typedef struct tagSHRGI {
     POINT ptDown;  // client coordinates of the stylus-down point
     DWORD dwFlags;
 } SHRGINFO, *PSHRGINFO;
+#endif  // RC_INVOKED
 
 #define SHRG_RETURNCMD 0x00000001
 #define SHRG_NOTIFYPARENT 0x00000002
@@ -118,6 +132,7 @@ typedef struct tagSHRGI {
 
 #define GN_CONTEXTMENU 1000
 
+#ifndef RC_INVOKED
 typedef struct tagNMRGINFO {
     NMHDR hdr;
     POINT ptAction;
@@ -126,3 +141,4 @@ typedef struct tagNMRGINFO {
 
 // With SHRG_RETURNCMD: GN_CONTEXTMENU when the stylus was held, else 0.
 SHSTDAPI DWORD WINAPI SHRecognizeGesture(SHRGINFO *shrg);
+#endif  // RC_INVOKED

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#ifndef RC_INVOKED
 typedef enum {
     codeINSTALL_INIT_CONTINUE = 0,
     codeINSTALL_INIT_CANCEL,
@@ -34,6 +35,7 @@ typedef codeINSTALL_EXIT(WINAPI *pfnINSTALL_EXIT)(HWND hwndParent, LPCWSTR pszIn
                                                    WORD cFailedShortcuts);
 typedef codeUNINSTALL_INIT(WINAPI *pfnUNINSTALL_INIT)(HWND hwndParent, LPCWSTR pszInstallDir);
 typedef codeUNINSTALL_EXIT(WINAPI *pfnUNINSTALL_EXIT)(HWND hwndParent);
+#endif  // RC_INVOKED
 
 #define szINSTALL_INIT TEXT("Install_Init")
 #define szINSTALL_EXIT TEXT("Install_Exit")

@@ -5,10 +5,12 @@
 
 #include <windows.h>
 
+#ifndef RC_INVOKED
 typedef struct tagINITCOMMONCONTROLSEX {
     DWORD dwSize;
     DWORD dwICC;
 } INITCOMMONCONTROLSEX, *LPINITCOMMONCONTROLSEX;
+#endif  // RC_INVOKED
 
 #define ICC_LISTVIEW_CLASSES 0x00000001
 #define ICC_TREEVIEW_CLASSES 0x00000002
@@ -23,8 +25,10 @@ typedef struct tagINITCOMMONCONTROLSEX {
 #define ICC_CAPEDIT_CLASS 0x00002000
 #define ICC_FE_CLASSES 0x40000000
 
+#ifndef RC_INVOKED
 WINUSERAPI void WINAPI InitCommonControls(void);
 WINUSERAPI BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX *lpInitCtrls);
+#endif  // RC_INVOKED
 
 // ---- Notifications (WM_NOTIFY codes) ------------------------------------------------------------
 #define NM_FIRST (0U - 0U)

@@ -24,9 +24,11 @@
 #define IOCTL_HAL_GET_DEVICEID CTL_CODE(FILE_DEVICE_HAL, 21, METHOD_BUFFERED, FILE_ANY_ACCESS)
 #define IOCTL_PROCESSOR_INFORMATION CTL_CODE(FILE_DEVICE_HAL, 25, METHOD_BUFFERED, FILE_ANY_ACCESS)
 
+#ifndef RC_INVOKED
 static_assert(IOCTL_HAL_REBOOT == 0x0101003C, "IOCTL_HAL_REBOOT");
 
 // SystemParametersInfo(SPI_GETPLATFORMTYPE / SPI_GETOEMINFO) go through winuser.h.
 WINBASEAPI BOOL WINAPI KernelIoControl(DWORD dwIoControlCode, LPVOID lpInBuf, DWORD nInBufSize,
                                        LPVOID lpOutBuf, DWORD nOutBufSize,
                                        LPDWORD lpBytesReturned);
+#endif  // RC_INVOKED

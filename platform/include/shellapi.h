@@ -4,6 +4,7 @@
 #include "winuser.h"
 
 // ---- SHGetFileInfo ------------------------------------------------------------------------------
+#ifndef RC_INVOKED
 typedef struct _SHFILEINFOW {
     HICON hIcon;  // the caller destroys it with DestroyIcon
     int iIcon;
@@ -12,6 +13,7 @@ typedef struct _SHFILEINFOW {
     WCHAR szTypeName[80];
 } SHFILEINFOW, *LPSHFILEINFOW;
 typedef SHFILEINFOW SHFILEINFO, *LPSHFILEINFO;
+#endif  // RC_INVOKED
 
 #define SHGFI_LARGEICON 0x000000000
 #define SHGFI_SMALLICON 0x000000001
@@ -30,19 +32,24 @@ typedef SHFILEINFOW SHFILEINFO, *LPSHFILEINFO;
 #define SHGFI_SELECTED 0x000010000
 
 // For an executable: its own small or large icon; for a shortcut: its target's.
+#ifndef RC_INVOKED
 SHSTDAPI DWORD_PTR WINAPI SHGetFileInfo(LPCWSTR pszPath, DWORD dwFileAttributes,
                                         SHFILEINFOW *psfi, UINT cbFileInfo, UINT uFlags);
+#endif  // RC_INVOKED
 #define SHGetFileInfoW SHGetFileInfo
 
 // ---- Shortcuts (CE's text .lnk files: the target's length, '#', the target) ---------------------
 // Returns nonzero on success.
+#ifndef RC_INVOKED
 SHSTDAPI DWORD WINAPI SHCreateShortcut(LPWSTR szShortcut, LPWSTR szTarget);
 // cbMax is the size of szTarget in characters.
 SHSTDAPI BOOL WINAPI SHGetShortcutTarget(LPWSTR szShortcut, LPWSTR szTarget, int cbMax);
+#endif  // RC_INVOKED
 #define SHCreateShortcutW SHCreateShortcut
 #define SHGetShortcutTargetW SHGetShortcutTarget
 
 // ---- ShellExecuteEx -----------------------------------------------------------------------------
+#ifndef RC_INVOKED
 typedef struct _SHELLEXECUTEINFOW {
     DWORD cbSize;
     ULONG fMask;
@@ -61,6 +68,7 @@ typedef struct _SHELLEXECUTEINFOW {
     HANDLE hProcess;
 } SHELLEXECUTEINFOW, *LPSHELLEXECUTEINFOW;
 typedef SHELLEXECUTEINFOW SHELLEXECUTEINFO, *LPSHELLEXECUTEINFO;
+#endif  // RC_INVOKED
 
 #define SEE_MASK_CLASSNAME 0x00000001
 #define SEE_MASK_CLASSKEY 0x00000003
@@ -71,10 +79,13 @@ typedef SHELLEXECUTEINFOW SHELLEXECUTEINFO, *LPSHELLEXECUTEINFO;
 #define SEE_MASK_DOENVSUBST 0x00000200
 #define SEE_MASK_FLAG_NO_UI 0x00000400
 
+#ifndef RC_INVOKED
 SHSTDAPI BOOL WINAPI ShellExecuteEx(LPSHELLEXECUTEINFOW lpExecInfo);
+#endif  // RC_INVOKED
 #define ShellExecuteExW ShellExecuteEx
 
 // ---- Tray icons ---------------------------------------------------------------------------------
+#ifndef RC_INVOKED
 typedef struct _NOTIFYICONDATAW {
     DWORD cbSize;
     HWND hWnd;
@@ -85,6 +96,7 @@ typedef struct _NOTIFYICONDATAW {
     WCHAR szTip[64];
 } NOTIFYICONDATAW, *PNOTIFYICONDATAW;
 typedef NOTIFYICONDATAW NOTIFYICONDATA, *PNOTIFYICONDATA;
+#endif  // RC_INVOKED
 
 #define NIM_ADD 0x00000000
 #define NIM_MODIFY 0x00000001
@@ -93,5 +105,7 @@ typedef NOTIFYICONDATAW NOTIFYICONDATA, *PNOTIFYICONDATA;
 #define NIF_ICON 0x00000002
 #define NIF_TIP 0x00000004
 
+#ifndef RC_INVOKED
 SHSTDAPI BOOL WINAPI Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATAW lpData);
+#endif  // RC_INVOKED
 #define Shell_NotifyIconW Shell_NotifyIcon

@@ -33,6 +33,8 @@
 #define CSIDL_FLAG_CREATE 0x8000
 
 // lpszPath receives at least MAX_PATH characters. With fCreate the folder is made when missing.
+#ifndef RC_INVOKED
 SHSTDAPI BOOL WINAPI SHGetSpecialFolderPath(HWND hwndOwner, LPWSTR lpszPath, int nFolder,
                                             BOOL fCreate);
+#endif  // RC_INVOKED
 #define SHGetSpecialFolderPathW SHGetSpecialFolderPath

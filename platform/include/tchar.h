@@ -4,11 +4,13 @@
 
 #include "wincrt.h"
 
+#ifndef RC_INVOKED
 typedef WCHAR _TCHAR;
 typedef WCHAR _TSCHAR;
 typedef WCHAR _TUCHAR;
 typedef WCHAR _TXCHAR;
 typedef int _TINT;
+#endif  // RC_INVOKED
 
 #define _T(x) __TEXT(x)
 #define _TEXT(x) __TEXT(x)

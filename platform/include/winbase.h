@@ -32,6 +32,7 @@
 #define SecureZeroMemory(d, n) memset((d), 0, (n))
 
 // ---- Records ------------------------------------------------------------------------------------
+#ifndef RC_INVOKED
 typedef struct _SECURITY_ATTRIBUTES {
     DWORD nLength;
     LPVOID lpSecurityDescriptor;
@@ -71,6 +72,7 @@ typedef struct _TIME_ZONE_INFORMATION {
     SYSTEMTIME DaylightDate;
     LONG DaylightBias;
 } TIME_ZONE_INFORMATION, *PTIME_ZONE_INFORMATION, *LPTIME_ZONE_INFORMATION;
+#endif  // RC_INVOKED
 
 #define TIME_ZONE_ID_UNKNOWN 0
 #define TIME_ZONE_ID_STANDARD 1
@@ -78,6 +80,7 @@ typedef struct _TIME_ZONE_INFORMATION {
 #define TIME_ZONE_ID_INVALID ((DWORD)0xFFFFFFFF)
 
 // CE's find record: no short name; dwOID is the object-store id.
+#ifndef RC_INVOKED
 typedef struct _WIN32_FIND_DATAW {
     DWORD dwFileAttributes;
     FILETIME ftCreationTime;
@@ -132,12 +135,14 @@ typedef struct _STARTUPINFOW {
     HANDLE hStdError;
 } STARTUPINFOW, *LPSTARTUPINFOW;
 typedef STARTUPINFOW STARTUPINFO, *LPSTARTUPINFO;
+#endif  // RC_INVOKED
 
 #define STARTF_USESHOWWINDOW 0x00000001
 #define STARTF_USESIZE 0x00000002
 #define STARTF_USEPOSITION 0x00000004
 
 // The client library keeps its lock in the reserved words (room for a pthread mutex).
+#ifndef RC_INVOKED
 typedef struct _CRITICAL_SECTION {
     unsigned int LockCount;
     HANDLE OwnerThread;
@@ -176,6 +181,7 @@ typedef struct _SYSTEM_INFO {
     WORD wProcessorLevel;
     WORD wProcessorRevision;
 } SYSTEM_INFO, *LPSYSTEM_INFO;
+#endif  // RC_INVOKED
 
 #define PROCESSOR_ARCHITECTURE_INTEL 0
 #define PROCESSOR_ARCHITECTURE_MIPS 1
@@ -188,6 +194,7 @@ typedef struct _SYSTEM_INFO {
 #define PROCESSOR_ARM820 2080
 #define PROCESSOR_ARM920 2336
 
+#ifndef RC_INVOKED
 typedef struct _OSVERSIONINFOW {
     DWORD dwOSVersionInfoSize;
     DWORD dwMajorVersion;
@@ -197,6 +204,7 @@ typedef struct _OSVERSIONINFOW {
     WCHAR szCSDVersion[128];
 } OSVERSIONINFOW, *POSVERSIONINFOW, *LPOSVERSIONINFOW;
 typedef OSVERSIONINFOW OSVERSIONINFO, *POSVERSIONINFO, *LPOSVERSIONINFO;
+#endif  // RC_INVOKED
 
 #define VER_PLATFORM_WIN32s 0
 #define VER_PLATFORM_WIN32_WINDOWS 1
@@ -204,6 +212,7 @@ typedef OSVERSIONINFOW OSVERSIONINFO, *POSVERSIONINFO, *LPOSVERSIONINFO;
 #define VER_PLATFORM_WIN32_CE 3
 
 // ---- Power (CE) ---------------------------------------------------------------------------------
+#ifndef RC_INVOKED
 typedef struct _SYSTEM_POWER_STATUS_EX {
     BYTE ACLineStatus;
     BYTE BatteryFlag;
@@ -241,6 +250,7 @@ typedef struct _SYSTEM_POWER_STATUS_EX2 {
     DWORD BackupBatteryVoltage;
     BYTE BatteryChemistry;
 } SYSTEM_POWER_STATUS_EX2, *PSYSTEM_POWER_STATUS_EX2, *LPSYSTEM_POWER_STATUS_EX2;
+#endif  // RC_INVOKED
 
 #define AC_LINE_OFFLINE 0x00
 #define AC_LINE_ONLINE 0x01
@@ -292,8 +302,10 @@ typedef struct _SYSTEM_POWER_STATUS_EX2 {
 #define EVENT_RESET 2
 #define EVENT_SET 3
 
+#ifndef RC_INVOKED
 typedef DWORD(WINAPI *PTHREAD_START_ROUTINE)(LPVOID lpThreadParameter);
 typedef PTHREAD_START_ROUTINE LPTHREAD_START_ROUTINE;
+#endif  // RC_INVOKED
 
 // ---- Files --------------------------------------------------------------------------------------
 #define CREATE_NEW 1
@@ -349,6 +361,7 @@ typedef PTHREAD_START_ROUTINE LPTHREAD_START_ROUTINE;
 #define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
 
 // ---- Errors -------------------------------------------------------------------------------------
+#ifndef RC_INVOKED
 WINBASEAPI DWORD WINAPI GetLastError(void);
 WINBASEAPI void WINAPI SetLastError(DWORD dwErrCode);
 
@@ -504,6 +517,7 @@ WINBASEAPI HLOCAL WINAPI LocalFree(HLOCAL hMem);
 WINBASEAPI SIZE_T WINAPI LocalSize(HLOCAL hMem);
 inline LPVOID LocalLock(HLOCAL hMem) { return hMem; }
 inline BOOL LocalUnlock(HLOCAL) { return FALSE; }  // FALSE: no lock count remains
+#endif  // RC_INVOKED
 #define GlobalAlloc(flags, cb) LocalAlloc((flags), (cb))
 #define GlobalReAlloc(h, cb, flags) LocalReAlloc((h), (cb), (flags))
 #define GlobalFree(h) LocalFree(h)
@@ -511,6 +525,7 @@ inline BOOL LocalUnlock(HLOCAL) { return FALSE; }  // FALSE: no lock count remai
 #define GlobalLock(h) LocalLock(h)
 #define GlobalUnlock(h) LocalUnlock(h)
 
+#ifndef RC_INVOKED
 WINBASEAPI HANDLE WINAPI GetProcessHeap(void);
 WINBASEAPI LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
 WINBASEAPI LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBytes);
@@ -534,12 +549,14 @@ inline FARPROC GetProcAddress(HMODULE hModule, LPCWSTR lpProcName)
     return GetProcAddressW(hModule, lpProcName);
 }
 WINBASEAPI BOOL WINAPI DisableThreadLibraryCalls(HMODULE hLibModule);
+#endif  // RC_INVOKED
 
 #define DONT_RESOLVE_DLL_REFERENCES 0x00000001
 #define LOAD_LIBRARY_AS_DATAFILE 0x00000002
 
 // ---- Resources ----------------------------------------------------------------------------------
 // Resources are the module's compiled resource script, embedded in the executable or library.
+#ifndef RC_INVOKED
 WINBASEAPI HRSRC WINAPI FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType);
 WINBASEAPI HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo);
 WINBASEAPI LPVOID WINAPI LockResource(HGLOBAL hResData);
@@ -582,6 +599,7 @@ WINBASEAPI void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
 WINBASEAPI void WINAPI DebugBreak(void);
 // (a * b) / c rounded to the nearest integer; -1 when c is 0 or the result overflows.
 WINBASEAPI int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
+#endif  // RC_INVOKED
 
 // ---- Names without the W suffix (always Unicode) ------------------------------------------------
 #define CreateProcess CreateProcessW

@@ -17,6 +17,7 @@
 
 #include "winnt.h"
 
+#ifndef RC_INVOKED
 #include <cstdarg>
 #include <cstddef>
 // The C library's wide headers come first: their std:: using-declarations must name only the C
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
+#endif  // RC_INVOKED
 
 // ---- Character classes (CE masks for iswctype) --------------------------------------------------
 #define _UPPER 0x0001
@@ -37,6 +39,7 @@
 #define _ALPHA (0x0100 | _UPPER | _LOWER)  // 0x103: any letter, cased or not
 
 // ---- Strings ------------------------------------------------------------------------------------
+#ifndef RC_INVOKED
 PPC_CRTAPI size_t wcslen(const WCHAR *s);
 PPC_CRTAPI size_t wcsnlen(const WCHAR *s, size_t maxCount);
 PPC_CRTAPI WCHAR *wcscpy(WCHAR *dst, const WCHAR *src);
@@ -150,6 +153,7 @@ PPC_API LPWSTR WINAPI lstrcpynW(LPWSTR dst, LPCWSTR src, int max);
 PPC_API LPWSTR WINAPI lstrcatW(LPWSTR dst, LPCWSTR src);
 PPC_API int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b);
 PPC_API int WINAPI lstrcmpiW(LPCWSTR a, LPCWSTR b);
+#endif  // RC_INVOKED
 
 #define wsprintf wsprintfW
 #define wvsprintf wvsprintfW

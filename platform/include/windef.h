@@ -4,14 +4,17 @@
 #include "winnt.h"
 
 // ---- Message parameters and results -------------------------------------------------------------
+#ifndef RC_INVOKED
 typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;
 typedef LONG_PTR LRESULT;
 typedef WORD ATOM;
 typedef DWORD COLORREF, *LPCOLORREF;
 typedef int HFILE;
+#endif  // RC_INVOKED
 #define HFILE_ERROR ((HFILE)-1)
 
+#ifndef RC_INVOKED
 typedef INT_PTR(WINAPI *FARPROC)();
 typedef INT_PTR(WINAPI *NEARPROC)();
 typedef INT_PTR(WINAPI *PROC)();
@@ -86,6 +89,7 @@ typedef struct _RECTL {
     LONG bottom;
 } RECTL, *PRECTL, *LPRECTL;
 typedef const RECTL *LPCRECTL;
+#endif  // RC_INVOKED
 
 #define MAX_PATH 260
 

@@ -100,6 +100,7 @@
 #define HS_CROSS 4
 #define HS_DIAGCROSS 5
 
+#ifndef RC_INVOKED
 typedef struct tagLOGBRUSH {
     UINT lbStyle;
     COLORREF lbColor;
@@ -111,6 +112,7 @@ typedef struct tagLOGPEN {
     POINT lopnWidth;
     COLORREF lopnColor;
 } LOGPEN, *PLOGPEN, *LPLOGPEN;
+#endif  // RC_INVOKED
 
 // ---- Modes --------------------------------------------------------------------------------------
 #define TRANSPARENT 1
@@ -282,6 +284,7 @@ typedef struct tagLOGPEN {
 #define FF_SCRIPT (4 << 4)
 #define FF_DECORATIVE (5 << 4)
 
+#ifndef RC_INVOKED
 typedef struct tagLOGFONTW {
     LONG lfHeight;  // negative: character height in pixels; positive: cell height
     LONG lfWidth;
@@ -323,6 +326,7 @@ typedef struct tagTEXTMETRICW {
     BYTE tmCharSet;
 } TEXTMETRICW, *PTEXTMETRICW, *LPTEXTMETRICW;
 typedef TEXTMETRICW TEXTMETRIC, *PTEXTMETRIC, *LPTEXTMETRIC;
+#endif  // RC_INVOKED
 
 #define TMPF_FIXED_PITCH 0x01
 #define TMPF_VECTOR 0x02
@@ -330,6 +334,7 @@ typedef TEXTMETRICW TEXTMETRIC, *PTEXTMETRIC, *LPTEXTMETRIC;
 #define TMPF_TRUETYPE 0x04
 
 // ---- Bitmaps ------------------------------------------------------------------------------------
+#ifndef RC_INVOKED
 typedef struct tagBITMAP {
     LONG bmType;
     LONG bmWidth;
@@ -398,6 +403,7 @@ typedef struct tagDIBSECTION {
     HANDLE dshSection;
     DWORD dsOffset;
 } DIBSECTION, *PDIBSECTION, *LPDIBSECTION;
+#endif  // RC_INVOKED
 
 #define BI_RGB 0
 #define BI_RLE8 1
@@ -410,6 +416,7 @@ typedef struct tagDIBSECTION {
 #define DIB_PAL_COLORS 1
 
 // ---- Palettes -----------------------------------------------------------------------------------
+#ifndef RC_INVOKED
 typedef struct tagPALETTEENTRY {
     BYTE peRed;
     BYTE peGreen;
@@ -422,12 +429,14 @@ typedef struct tagLOGPALETTE {
     WORD palNumEntries;
     PALETTEENTRY palPalEntry[1];
 } LOGPALETTE, *PLOGPALETTE, *LPLOGPALETTE;
+#endif  // RC_INVOKED
 
 #define PC_RESERVED 0x01
 #define PC_EXPLICIT 0x02
 #define PC_NOCOLLAPSE 0x04
 
 // ---- Gradients and blending ---------------------------------------------------------------------
+#ifndef RC_INVOKED
 typedef USHORT COLOR16;  // a channel in 0..0xFF00 (the colour byte in the high byte)
 
 typedef struct _TRIVERTEX {
@@ -449,23 +458,27 @@ typedef struct _GRADIENT_TRIANGLE {
     ULONG Vertex2;
     ULONG Vertex3;
 } GRADIENT_TRIANGLE, *PGRADIENT_TRIANGLE, *LPGRADIENT_TRIANGLE;
+#endif  // RC_INVOKED
 
 #define GRADIENT_FILL_RECT_H 0x00000000
 #define GRADIENT_FILL_RECT_V 0x00000001
 #define GRADIENT_FILL_TRIANGLE 0x00000002
 #define GRADIENT_FILL_OP_FLAG 0x000000ff
 
+#ifndef RC_INVOKED
 typedef struct _BLENDFUNCTION {
     BYTE BlendOp;
     BYTE BlendFlags;
     BYTE SourceConstantAlpha;
     BYTE AlphaFormat;
 } BLENDFUNCTION, *PBLENDFUNCTION;
+#endif  // RC_INVOKED
 
 #define AC_SRC_OVER 0x00
 #define AC_SRC_ALPHA 0x01
 
 // ---- Device contexts and objects ----------------------------------------------------------------
+#ifndef RC_INVOKED
 WINGDIAPI HDC WINAPI CreateCompatibleDC(HDC hdc);
 WINGDIAPI BOOL WINAPI DeleteDC(HDC hdc);
 WINGDIAPI int WINAPI SaveDC(HDC hdc);
@@ -535,7 +548,9 @@ WINGDIAPI BOOL WINAPI PatBlt(HDC hdc, int nXLeft, int nYLeft, int nWidth, int nH
 WINGDIAPI BOOL WINAPI TransparentBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest,
                                      HDC hdcSrc, int xSrc, int ySrc, int wSrc, int hSrc,
                                      UINT crTransparent);
+#endif  // RC_INVOKED
 #define TransparentImage TransparentBlt  // CE's name
+#ifndef RC_INVOKED
 WINGDIAPI BOOL WINAPI AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest,
                                  HDC hdcSrc, int xSrc, int ySrc, int wSrc, int hSrc,
                                  BLENDFUNCTION blendFunction);
@@ -566,7 +581,9 @@ WINGDIAPI HFONT WINAPI CreateFontW(int nHeight, int nWidth, int nEscapement, int
 WINGDIAPI BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm);
 WINGDIAPI int WINAPI GetTextFaceW(HDC hdc, int nCount, LPWSTR lpFaceName);
 WINGDIAPI BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE lpSize);
+#endif  // RC_INVOKED
 #define GetTextExtentPointW GetTextExtentPoint32W
+#ifndef RC_INVOKED
 WINGDIAPI BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR lpszStr, int cchString,
                                             int nMaxExtent, LPINT lpnFit, LPINT alpDx,
                                             LPSIZE lpSize);
@@ -602,6 +619,7 @@ WINGDIAPI HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hpal, BOOL bForceBackg
 WINGDIAPI UINT WINAPI RealizePalette(HDC hdc);
 WINGDIAPI UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStartIndex, UINT nEntries,
                                         LPPALETTEENTRY lppe);
+#endif  // RC_INVOKED
 
 // ---- Names without the W suffix -----------------------------------------------------------------
 #define GetObject GetObjectW

@@ -158,6 +158,7 @@
 #define LCMAP_UPPERCASE 0x00000200
 
 // ---- Functions ----------------------------------------------------------------------------------
+#ifndef RC_INVOKED
 WINNLSAPI int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
 WINNLSAPI BOOL WINAPI SetLocaleInfoW(LCID Locale, LCTYPE LCType, LPCWSTR lpLCData);
 WINNLSAPI int WINAPI GetTimeFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME *lpTime,
@@ -184,6 +185,7 @@ WINNLSAPI int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lp
 WINNLSAPI int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr,
                                          int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte,
                                          LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
+#endif  // RC_INVOKED
 
 #define GetLocaleInfo GetLocaleInfoW
 #define SetLocaleInfo SetLocaleInfoW

@@ -5,13 +5,15 @@
 // 64 bits. Text is UTF-16: WCHAR is char16_t and TEXT("x") is u"x". The build is always Unicode.
 #pragma once
 
-#ifndef __cplusplus
+#if !defined(__cplusplus) && !defined(RC_INVOKED)
 #error "The device SDK headers are C++ only"
 #endif
 
+#ifndef RC_INVOKED
 #include <cstddef>
 #include <cstdint>
 #include <string.h>  // memset and friends behind ZeroMemory
+#endif  // RC_INVOKED
 
 // ---- Calling conventions and linkage ------------------------------------------------------------
 // One calling convention on this machine, so these expand to nothing.
@@ -79,6 +81,7 @@
 
 // ---- Integer types ------------------------------------------------------------------------------
 #define VOID void
+#ifndef RC_INVOKED
 typedef void *PVOID, *LPVOID;
 typedef const void *LPCVOID, *PCVOID;
 
@@ -118,6 +121,7 @@ typedef DWORD LCID, *PLCID;
 typedef WORD LANGID;
 typedef DWORD ACCESS_MASK, *PACCESS_MASK;
 typedef DWORD CALID, CALTYPE, LCTYPE;
+#endif  // RC_INVOKED
 
 #ifndef TRUE
 #define TRUE 1
@@ -129,6 +133,7 @@ typedef DWORD CALID, CALTYPE, LCTYPE;
 #define NULL nullptr
 #endif
 
+#ifndef RC_INVOKED
 static_assert(sizeof(DWORD) == 4 && sizeof(LONG) == 4 && sizeof(WORD) == 2, "LLP64 sizes");
 static_assert(sizeof(ULONG_PTR) == sizeof(void *), "pointer-sized integers");
 
@@ -172,6 +177,7 @@ typedef LPWSTR LPOLESTR;
 typedef LPCWSTR LPCOLESTR;
 typedef WCHAR OLECHAR;
 typedef WCHAR *BSTR;
+#endif  // RC_INVOKED
 
 #define __TEXT(quote) u##quote
 #define TEXT(quote) __TEXT(quote)
@@ -179,7 +185,9 @@ typedef WCHAR *BSTR;
 // ---- Handles ------------------------------------------------------------------------------------
 // Handles are distinct pointer types (STRICT). Handles the device server hands out are 32-bit
 // values widened to pointer size here.
+#ifndef RC_INVOKED
 typedef void *HANDLE, **PHANDLE, **LPHANDLE;
+#endif  // RC_INVOKED
 #define DECLARE_HANDLE(name) \
     struct name##__ {        \
         int unused;          \
@@ -204,8 +212,10 @@ typedef void *HANDLE, **PHANDLE, **LPHANDLE;
 
 // ---- Array sizes --------------------------------------------------------------------------------
 // Only arrays are accepted (a pointer argument does not compile).
+#ifndef RC_INVOKED
 template <class T, size_t N>
 char (*__ppc_countof_helper(T (&)[N]))[N];
+#endif  // RC_INVOKED
 #define _countof(a) (sizeof(*__ppc_countof_helper(a)))
 #define ARRAYSIZE(a) _countof(a)
 #define RTL_NUMBER_OF(a) _countof(a)

@@ -4,7 +4,9 @@
 
 #include "winbase.h"
 
+#ifndef RC_INVOKED
 typedef ACCESS_MASK REGSAM;
+#endif  // RC_INVOKED
 
 // The predefined roots. Their handle values are zero-extended so that the 32-bit value a
 // handle carries on the wire is 0x8000000n.
@@ -18,6 +20,7 @@ typedef ACCESS_MASK REGSAM;
 #define REG_NOTIFY_CHANGE_LAST_SET 0x00000004
 #define REG_NOTIFY_CHANGE_SECURITY 0x00000008
 
+#ifndef RC_INVOKED
 WINREGAPI LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
                                     PHKEY phkResult);
 WINREGAPI LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass,
@@ -46,6 +49,7 @@ WINREGAPI LONG WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchC
                                        LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen,
                                        LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                                        PFILETIME lpftLastWriteTime);
+#endif  // RC_INVOKED
 
 #define RegOpenKeyEx RegOpenKeyExW
 #define RegCreateKeyEx RegCreateKeyExW

@@ -8,11 +8,13 @@
 #include "windef.h"
 
 // ---- Callbacks ----------------------------------------------------------------------------------
+#ifndef RC_INVOKED
 typedef LRESULT(CALLBACK *WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 // Dialog procedures return INT_PTR so that a pointer-sized result survives on this machine.
 typedef INT_PTR(CALLBACK *DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void(CALLBACK *TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 typedef BOOL(CALLBACK *WNDENUMPROC)(HWND, LPARAM);
+#endif  // RC_INVOKED
 
 // ---- Resources ----------------------------------------------------------------------------------
 #define MAKEINTRESOURCEW(i) ((LPWSTR)((ULONG_PTR)((WORD)(i))))
@@ -311,6 +313,7 @@ typedef BOOL(CALLBACK *WNDENUMPROC)(HWND, LPARAM);
 #define MA_NOACTIVATEANDEAT 4
 
 // ---- Message records ----------------------------------------------------------------------------
+#ifndef RC_INVOKED
 typedef struct tagMSG {
     HWND hwnd;
     UINT message;
@@ -394,6 +397,7 @@ typedef struct tagCREATESTRUCTW {
     DWORD dwExStyle;
 } CREATESTRUCTW, *LPCREATESTRUCTW;
 typedef CREATESTRUCTW CREATESTRUCT, *LPCREATESTRUCT;
+#endif  // RC_INVOKED
 
 #define CS_VREDRAW 0x0001
 #define CS_HREDRAW 0x0002
@@ -917,6 +921,7 @@ typedef CREATESTRUCTW CREATESTRUCT, *LPCREATESTRUCT;
 #define SYS_COLOR_INDEX_FLAG 0x40000000
 
 // ---- Drawing helpers ----------------------------------------------------------------------------
+#ifndef RC_INVOKED
 typedef struct tagPAINTSTRUCT {
     HDC hdc;
     BOOL fErase;
@@ -925,6 +930,7 @@ typedef struct tagPAINTSTRUCT {
     BOOL fIncUpdate;
     BYTE rgbReserved[32];
 } PAINTSTRUCT, *PPAINTSTRUCT, *NPPAINTSTRUCT, *LPPAINTSTRUCT;
+#endif  // RC_INVOKED
 
 #define DT_TOP 0x00000000
 #define DT_LEFT 0x00000000
@@ -990,6 +996,7 @@ typedef struct tagPAINTSTRUCT {
 #define DFCS_MONO 0x8000
 
 // ---- Icons --------------------------------------------------------------------------------------
+#ifndef RC_INVOKED
 typedef struct _ICONINFO {
     BOOL fIcon;
     DWORD xHotspot;
@@ -997,6 +1004,7 @@ typedef struct _ICONINFO {
     HBITMAP hbmMask;
     HBITMAP hbmColor;
 } ICONINFO, *PICONINFO;
+#endif  // RC_INVOKED
 
 #define DI_MASK 0x0001
 #define DI_IMAGE 0x0002
@@ -1064,6 +1072,7 @@ typedef struct _ICONINFO {
 #define MIIM_FTYPE 0x00000100
 
 // CE's record: no hbmpItem.
+#ifndef RC_INVOKED
 typedef struct tagMENUITEMINFOW {
     UINT cbSize;
     UINT fMask;
@@ -1080,6 +1089,7 @@ typedef struct tagMENUITEMINFOW {
 typedef const MENUITEMINFOW *LPCMENUITEMINFOW;
 typedef MENUITEMINFOW MENUITEMINFO, *LPMENUITEMINFO;
 typedef LPCMENUITEMINFOW LPCMENUITEMINFO;
+#endif  // RC_INVOKED
 
 #define TPM_LEFTBUTTON 0x0000
 #define TPM_RIGHTBUTTON 0x0002
@@ -1100,10 +1110,12 @@ typedef LPCMENUITEMINFOW LPCMENUITEMINFO;
 #define TPM_VERNEGANIMATION 0x2000
 #define TPM_NOANIMATION 0x4000
 
+#ifndef RC_INVOKED
 typedef struct tagTPMPARAMS {
     UINT cbSize;
     RECT rcExclude;
 } TPMPARAMS, *LPTPMPARAMS;
+#endif  // RC_INVOKED
 
 // ---- Owner-drawn items --------------------------------------------------------------------------
 #define ODT_MENU 1
@@ -1126,6 +1138,7 @@ typedef struct tagTPMPARAMS {
 #define ODS_INACTIVE 0x0080
 #define ODS_COMBOBOXEDIT 0x1000
 
+#ifndef RC_INVOKED
 typedef struct tagMEASUREITEMSTRUCT {
     UINT CtlType;
     UINT CtlID;
@@ -1182,6 +1195,7 @@ typedef struct {
 typedef DLGITEMTEMPLATE *PDLGITEMTEMPLATEW, *PDLGITEMTEMPLATE, *LPDLGITEMTEMPLATEW,
     *LPDLGITEMTEMPLATE;
 #pragma pack(pop)
+#endif  // RC_INVOKED
 
 #define DS_ABSALIGN 0x01
 #define DS_SYSMODAL 0x02
@@ -1589,6 +1603,7 @@ typedef DLGITEMTEMPLATE *PDLGITEMTEMPLATEW, *PDLGITEMTEMPLATE, *LPDLGITEMTEMPLAT
 #define SIF_TRACKPOS 0x0010
 #define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
 
+#ifndef RC_INVOKED
 typedef struct tagSCROLLINFO {
     UINT cbSize;
     UINT fMask;
@@ -1599,6 +1614,7 @@ typedef struct tagSCROLLINFO {
     int nTrackPos;
 } SCROLLINFO, *LPSCROLLINFO;
 typedef const SCROLLINFO *LPCSCROLLINFO;
+#endif  // RC_INVOKED
 
 // ---- Accelerators -------------------------------------------------------------------------------
 #define FVIRTKEY TRUE
@@ -1607,11 +1623,13 @@ typedef const SCROLLINFO *LPCSCROLLINFO;
 #define FCONTROL 0x08
 #define FALT 0x10
 
+#ifndef RC_INVOKED
 typedef struct tagACCEL {
     BYTE fVirt;
     WORD key;
     WORD cmd;
 } ACCEL, *LPACCEL;
+#endif  // RC_INVOKED
 
 // ---- Clipboard ----------------------------------------------------------------------------------
 #define CF_TEXT 1
@@ -1643,6 +1661,7 @@ typedef struct tagACCEL {
 // ======== Functions ==============================================================================
 
 // ---- Classes and windows ------------------------------------------------------------------------
+#ifndef RC_INVOKED
 WINUSERAPI ATOM WINAPI RegisterClassW(const WNDCLASSW *lpWndClass);
 WINUSERAPI BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
 WINUSERAPI BOOL WINAPI GetClassInfoW(HINSTANCE hInstance, LPCWSTR lpClassName,
@@ -1887,6 +1906,7 @@ WINUSERAPI HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplat
 WINUSERAPI HWND WINAPI CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW lpTemplate,
                                                   HWND hWndParent, DLGPROC lpDialogFunc,
                                                   LPARAM dwInitParam);
+#endif  // RC_INVOKED
 #define DialogBoxW(hInst, name, parent, proc) DialogBoxParamW((hInst), (name), (parent), (proc), 0)
 #define DialogBoxIndirectW(hInst, tmpl, parent, proc) \
     DialogBoxIndirectParamW((hInst), (tmpl), (parent), (proc), 0)
@@ -1894,6 +1914,7 @@ WINUSERAPI HWND WINAPI CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEM
     CreateDialogParamW((hInst), (name), (parent), (proc), 0)
 #define CreateDialogIndirectW(hInst, tmpl, parent, proc) \
     CreateDialogIndirectParamW((hInst), (tmpl), (parent), (proc), 0)
+#ifndef RC_INVOKED
 WINUSERAPI BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult);
 WINUSERAPI LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam);
 WINUSERAPI BOOL WINAPI IsDialogMessageW(HWND hDlg, LPMSG lpMsg);
@@ -1952,6 +1973,7 @@ WINUSERAPI BOOL WINAPI IsCharAlphaW(WCHAR ch);
 WINUSERAPI BOOL WINAPI IsCharAlphaNumericW(WCHAR ch);
 WINUSERAPI BOOL WINAPI IsCharUpperW(WCHAR ch);
 WINUSERAPI BOOL WINAPI IsCharLowerW(WCHAR ch);
+#endif  // RC_INVOKED
 
 // ---- Names without the W suffix -----------------------------------------------------------------
 #define RegisterClass RegisterClassW

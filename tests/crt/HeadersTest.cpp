@@ -120,3 +120,37 @@ TEST(Headers, HandleValuesAndResourceIds)
 }
 
 }  // namespace
+
+#ifdef PPC_SDK_RESOURCE_TEST
+extern "C" const unsigned char ppc_res_crt_tests_begin[];
+extern "C" const unsigned char ppc_res_crt_tests_end[];
+
+namespace {
+
+bool Contains(const std::vector<unsigned char>& haystack, const std::vector<unsigned char>& needle)
+{
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
+           haystack.end();
+}
+
+std::vector<unsigned char> LittleEndian(std::initializer_list<DWORD> values)
+{
+    std::vector<unsigned char> bytes;
+    for (DWORD v : values)
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    return bytes;
+}
+
+TEST(Headers, ResourceScriptsSeeTheConstants)
+{
+    std::vector<unsigned char> res(ppc_res_crt_tests_begin, ppc_res_crt_tests_end);
+    ASSERT_FALSE(res.empty());
+    // The dialog template starts with its style and extended style.
+    EXPECT_TRUE(Contains(res, LittleEndian({0x80C800C0, 0x80000000})));
+    // The check box and the drop-down list, with the WS_CHILD | WS_VISIBLE the compiler adds.
+    EXPECT_TRUE(Contains(res, LittleEndian({0x50010003, 0})));
+    EXPECT_TRUE(Contains(res, LittleEndian({0x50210003, 0})));
+}
+
+}  // namespace
+#endif
