@@ -1,0 +1,4 @@
+// Resource ids of nsturnoff.
+#pragma once
+
+#define IDI_TURNOFF 101
