@@ -1,0 +1,4 @@
+// Resource ids of Forms.
+#pragma once
+
+#define IDI_FORMS 101

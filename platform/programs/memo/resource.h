@@ -1,0 +1,4 @@
+// Resource ids of Memo.
+#pragma once
+
+#define IDI_MEMO 101

@@ -1,0 +1,4 @@
+// Resource ids of Owner.
+#pragma once
+
+#define IDI_OWNER 101

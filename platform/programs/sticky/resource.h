@@ -1,0 +1,4 @@
+// Resource ids of Sticky.
+#pragma once
+
+#define IDI_STICKY 101

@@ -1,0 +1,4 @@
+// Resource ids of Stubborn.
+#pragma once
+
+#define IDI_STUBBORN 101
