@@ -1,0 +1,4 @@
+// Resource ids of File Explorer.
+#pragma once
+
+#define IDI_EXPLORE 101
