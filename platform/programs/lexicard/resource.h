@@ -1,0 +1,4 @@
+// Resource ids of Lexicard.
+#pragma once
+
+#define IDI_LEXICARD 101
