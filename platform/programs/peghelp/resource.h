@@ -1,0 +1,4 @@
+// Resource ids of Help.
+#pragma once
+
+#define IDI_HELP 101
