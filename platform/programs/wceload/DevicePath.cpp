@@ -4,14 +4,20 @@ namespace wceload {
 
 namespace {
 
-constexpr size_t kMaxPath = 260;        // units, with the terminator
+constexpr size_t kMaxPath = 260;  // units, with the terminator
 constexpr size_t kMaxComponent = 255;
 
 bool ValidNameChar(char16_t c)
 {
     if (c < 0x20) return false;
     switch (c) {
-    case u'<': case u'>': case u':': case u'"': case u'|': case u'?': case u'*': return false;
+    case u'<':
+    case u'>':
+    case u':':
+    case u'"':
+    case u'|':
+    case u'?':
+    case u'*': return false;
     }
     return true;
 }

@@ -12,9 +12,12 @@ namespace {
 
 constexpr size_t kMaxRecordBytes = 4 * 1024 * 1024;
 
-const struct { ItemKind kind; const char16_t* key; } kKinds[] = {
-    {ItemKind::Folder, u"Folder"}, {ItemKind::File, u"File"}, {ItemKind::Shortcut, u"Shortcut"},
-    {ItemKind::Key, u"Key"}, {ItemKind::Value, u"Value"},
+const struct {
+    ItemKind kind;
+    const char16_t* key;
+} kKinds[] = {
+    {ItemKind::Folder, u"Folder"}, {ItemKind::File, u"File"},   {ItemKind::Shortcut, u"Shortcut"},
+    {ItemKind::Key, u"Key"},       {ItemKind::Value, u"Value"},
 };
 
 const char16_t* KindKey(ItemKind kind)
@@ -45,7 +48,8 @@ void InstallRecord::add(ItemKind kind, const std::u16string& path, const std::u1
     if (!has(kind, path, valueName)) items.push_back(RecordItem{kind, path, valueName});
 }
 
-bool InstallRecord::has(ItemKind kind, const std::u16string& path, const std::u16string& valueName) const
+bool InstallRecord::has(ItemKind kind, const std::u16string& path,
+                        const std::u16string& valueName) const
 {
     for (const auto& item : items)
         if (item.kind == kind && SameText(item.path, path) && SameText(item.name, valueName))
@@ -73,7 +77,8 @@ RecordState ReadRecord(const std::u16string& packageName, InstallRecord* record,
         bytes = ReadWholeFile(path + u".new", kMaxRecordBytes);
         if (!bytes) {
             DWORD error = GetLastError();
-            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return RecordState::Missing;
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+                return RecordState::Missing;
             *why = "cannot read " + Narrow(path) + " (error " + std::to_string(error) + ")";
             return RecordState::Damaged;
         }
@@ -119,8 +124,10 @@ RecordState ReadRecord(const std::u16string& packageName, InstallRecord* record,
                         item.name = value.substr(bar + 1);
                     }
                 }
-                if (ok) ok = k.kind == ItemKind::Key || k.kind == ItemKind::Value ? ValidKey(item.path)
-                                                                                  : ValidPath(item.path);
+                if (ok)
+                    ok = k.kind == ItemKind::Key || k.kind == ItemKind::Value
+                             ? ValidKey(item.path)
+                             : ValidPath(item.path);
                 if (ok) record->items.push_back(std::move(item));
             }
             ok = ok && known;
@@ -139,7 +146,8 @@ RecordState ReadRecord(const std::u16string& packageName, InstallRecord* record,
 
 bool WriteRecord(const InstallRecord& record)
 {
-    std::u16string text = u"# What the installer made for this package; removal deletes exactly this.\n";
+    std::u16string text =
+        u"# What the installer made for this package; removal deletes exactly this.\n";
     text += u"Name=" + record.name + u"\n";
     text += u"InstallDir=" + record.installDir + u"\n";
     if (!record.setupLibrary.empty()) text += u"SetupLibrary=" + record.setupLibrary + u"\n";

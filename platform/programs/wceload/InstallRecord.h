@@ -24,14 +24,14 @@ enum class ItemKind { Folder, File, Shortcut, Key, Value };
 
 struct RecordItem {
     ItemKind kind = ItemKind::File;
-    std::u16string path;   // device path, or registry key for Key and Value
-    std::u16string name;   // the value's name, for Value
+    std::u16string path;  // device path, or registry key for Key and Value
+    std::u16string name;  // the value's name, for Value
 };
 
 struct InstallRecord {
     std::u16string name;
     std::u16string installDir;
-    std::u16string setupLibrary;   // the installer's copy of the setup library, or empty
+    std::u16string setupLibrary;  // the installer's copy of the setup library, or empty
     std::vector<RecordItem> items;
 
     // Adds an item unless the record already has it.

@@ -16,7 +16,10 @@ namespace {
 
 std::string ErrorText(DWORD error) { return "error " + std::to_string(error); }
 
-bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+bool IsMissing(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 bool IsFolder(DWORD attributes)
 {
@@ -46,7 +49,8 @@ public:
     {
         module_ = LoadLibraryW(path.c_str());
         if (!module_) {
-            *why = "cannot load the setup library " + Narrow(path) + " (" + ErrorText(GetLastError()) + ")";
+            *why = "cannot load the setup library " + Narrow(path) + " (" +
+                   ErrorText(GetLastError()) + ")";
             return false;
         }
         installInit = Export<pfnINSTALL_INIT>(szINSTALL_INIT);
@@ -54,7 +58,8 @@ public:
         uninstallInit = Export<pfnUNINSTALL_INIT>(szUNINSTALL_INIT);
         uninstallExit = Export<pfnUNINSTALL_EXIT>(szUNINSTALL_EXIT);
         if (!installInit && !installExit && !uninstallInit && !uninstallExit) {
-            *why = Narrow(path) + " is not a setup library: it exports none of Install_Init, "
+            *why = Narrow(path) +
+                   " is not a setup library: it exports none of Install_Init, "
                    "Install_Exit, Uninstall_Init and Uninstall_Exit";
             FreeLibrary(module_);
             module_ = nullptr;
@@ -69,7 +74,8 @@ public:
     pfnUNINSTALL_EXIT uninstallExit = nullptr;
 
 private:
-    template <class Fn> Fn Export(LPCWSTR name)
+    template <class Fn>
+    Fn Export(LPCWSTR name)
     {
         return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddressW(module_, name)));
     }
@@ -138,7 +144,8 @@ LONG CreateKeyRecorded(const std::u16string& key, InstallRecord& record, HKEY* r
         sofar += u"\\" + part;
         HKEY next;
         DWORD disposition = 0;
-        LONG r = RegCreateKeyExW(current, part.c_str(), 0, nullptr, 0, 0, nullptr, &next, &disposition);
+        LONG r =
+            RegCreateKeyExW(current, part.c_str(), 0, nullptr, 0, 0, nullptr, &next, &disposition);
         if (current != root) RegCloseKey(current);
         if (r != ERROR_SUCCESS) return r;
         if (disposition == REG_CREATED_NEW_KEY) record.add(ItemKind::Key, sofar);
@@ -167,7 +174,8 @@ bool RemoveItem(const RecordItem& item, std::string* why, std::string* note)
             *note = "kept " + Narrow(item.path) + ": it holds files the package did not install";
             return true;
         }
-        *why = "cannot remove the folder " + Narrow(item.path) + " (" + ErrorText(GetLastError()) + ")";
+        *why = "cannot remove the folder " + Narrow(item.path) + " (" + ErrorText(GetLastError()) +
+               ")";
         return false;
     case ItemKind::Value: {
         HKEY h;
@@ -187,7 +195,8 @@ bool RemoveItem(const RecordItem& item, std::string* why, std::string* note)
                                   nullptr, nullptr, nullptr, nullptr);
         RegCloseKey(h);
         if (r == ERROR_SUCCESS && (subKeys || values)) {
-            *note = "kept the registry key " + Narrow(item.path) + ": it holds entries the package did not make";
+            *note = "kept the registry key " + Narrow(item.path) +
+                    ": it holds entries the package did not make";
             return true;
         }
         HKEY root;
@@ -195,7 +204,8 @@ bool RemoveItem(const RecordItem& item, std::string* why, std::string* note)
         SplitRegistryKey(item.path, &root, &sub, &rootName);
         r = RegDeleteKeyW(root, sub.c_str());
         if (r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND) return true;
-        *why = "cannot delete the registry key " + Narrow(item.path) + " (" + ErrorText(DWORD(r)) + ")";
+        *why = "cannot delete the registry key " + Narrow(item.path) + " (" + ErrorText(DWORD(r)) +
+               ")";
         return false;
     }
     }
@@ -222,8 +232,10 @@ std::vector<RecordItem> RemoveItems(const std::vector<RecordItem>& items, Log& l
 
 class Checker {
 public:
-    Checker(const std::u16string& folder, const InstallRecord* earlier, std::vector<std::string>& errors)
-        : folder_(folder), earlier_(earlier), errors_(errors) {}
+    Checker(const std::u16string& folder, const InstallRecord* earlier,
+            std::vector<std::string>& errors)
+        : folder_(folder), earlier_(earlier), errors_(errors)
+    {}
 
     void source(int line, const std::u16string& name)
     {
@@ -237,7 +249,8 @@ public:
     void place(int line, const std::u16string& path, const char* what, const ItemKind* item)
     {
         if (IsInside(path, kAppMgrFolder)) {
-            fail(line, std::string(what) + " " + Narrow(path) + " is in the installer's own folder");
+            fail(line,
+                 std::string(what) + " " + Narrow(path) + " is in the installer's own folder");
             return;
         }
         std::vector<std::u16string> chain = ParentFolders(path);
@@ -247,14 +260,15 @@ public:
             DWORD a = GetFileAttributesW(chain[i].c_str());
             if (a == INVALID_FILE_ATTRIBUTES) {
                 DWORD error = GetLastError();
-                if (IsMissing(error)) return;   // from here on everything is made
-                fail(line, std::string(what) + " " + Narrow(path) + " is outside the device or cannot be "
-                           "reached (" + ErrorText(error) + ")");
+                if (IsMissing(error)) return;  // from here on everything is made
+                fail(line, std::string(what) + " " + Narrow(path) +
+                               " is outside the device or cannot be reached (" + ErrorText(error) +
+                               ")");
                 return;
             }
             if (!last && !IsFolder(a)) {
                 fail(line, std::string(what) + " " + Narrow(path) + ": " + Narrow(chain[i]) +
-                           " is a file, not a folder");
+                               " is a file, not a folder");
                 return;
             }
             if (last && item) {
@@ -262,7 +276,7 @@ public:
                     fail(line, std::string(what) + " " + Narrow(path) + " is a folder");
                 } else if (!earlier_ || !earlier_->has(*item, path)) {
                     fail(line, std::string(what) + " " + Narrow(path) +
-                               " already exists and was not installed by this package");
+                                   " already exists and was not installed by this package");
                 }
             }
             if (last && !item && !IsFolder(a))
@@ -274,7 +288,7 @@ public:
     {
         if (ValueExists(key, name) && (!earlier_ || !earlier_->has(ItemKind::Value, key, name)))
             fail(line, "registry value " + Narrow(key) + "|" + Narrow(name) +
-                       " already exists and was not set by this package");
+                           " already exists and was not set by this package");
     }
 
 private:
@@ -308,7 +322,8 @@ bool MakeFolder(const std::u16string& path, InstallRecord& record, Log& log)
     for (const auto& folder : chain) {
         if (IsFolder(GetFileAttributesW(folder.c_str()))) continue;
         if (!CreateDirectoryW(folder.c_str(), nullptr)) {
-            log.error("cannot make the folder " + Narrow(folder) + " (" + ErrorText(GetLastError()) + ")");
+            log.error("cannot make the folder " + Narrow(folder) + " (" +
+                      ErrorText(GetLastError()) + ")");
             return false;
         }
         record.add(ItemKind::Folder, folder);
@@ -368,15 +383,16 @@ Failures MakeItems(const Manifest& m, const std::u16string& folder, InstallRecor
         HKEY key;
         LONG e = CreateKeyRecorded(r.key, record, &key);
         if (e != ERROR_SUCCESS) {
-            log.error("cannot create the registry key " + Narrow(r.key) + " (" + ErrorText(DWORD(e)) + ")");
+            log.error("cannot create the registry key " + Narrow(r.key) + " (" +
+                      ErrorText(DWORD(e)) + ")");
             ++failed.regKeys;
             continue;
         }
         e = RegSetValueExW(key, r.name.c_str(), 0, r.type, r.data.data(), DWORD(r.data.size()));
         RegCloseKey(key);
         if (e != ERROR_SUCCESS) {
-            log.error("cannot set the registry value " + Narrow(r.key) + "|" + Narrow(r.name) + " (" +
-                      ErrorText(DWORD(e)) + ")");
+            log.error("cannot set the registry value " + Narrow(r.key) + "|" + Narrow(r.name) +
+                      " (" + ErrorText(DWORD(e)) + ")");
             ++failed.regValues;
             continue;
         }
@@ -405,8 +421,9 @@ int Install(const std::u16string& packageFolder, Log& log)
     auto bytes = ReadWholeFile(manifestPath, kMaxManifestBytes);
     if (!bytes) {
         DWORD error = GetLastError();
-        log.error(IsMissing(error) ? Narrow(folder) + " is not a package: it has no manifest.txt"
-                                   : "cannot read " + Narrow(manifestPath) + " (" + ErrorText(error) + ")");
+        log.error(IsMissing(error)
+                      ? Narrow(folder) + " is not a package: it has no manifest.txt"
+                      : "cannot read " + Narrow(manifestPath) + " (" + ErrorText(error) + ")");
         return kRefused;
     }
     Manifest m;
@@ -485,8 +502,8 @@ int Install(const std::u16string& packageFolder, Log& log)
 
     if (library.installExit &&
         library.installExit(parent.get(), m.installDir.c_str(), failed.dirs, failed.files,
-                            failed.regKeys, failed.regValues, failed.shortcuts) ==
-            codeINSTALL_EXIT_UNINSTALL) {
+                            failed.regKeys, failed.regValues,
+                            failed.shortcuts) == codeINSTALL_EXIT_UNINSTALL) {
         std::vector<RecordItem> left = RemoveItems(record.items, log);
         DeleteFileW(SetupLibraryCopyPath(m.name).c_str());
         if (left.empty()) {
@@ -509,14 +526,16 @@ int Install(const std::u16string& packageFolder, Log& log)
     if (failed.any()) {
         log.error(Narrow(m.name) + " is only partly installed: " + std::to_string(failed.dirs) +
                   " folders, " + std::to_string(failed.files) + " files, " +
-                  std::to_string(failed.shortcuts) + " shortcuts, " + std::to_string(failed.regKeys) +
-                  " registry keys and " + std::to_string(failed.regValues) +
+                  std::to_string(failed.shortcuts) + " shortcuts, " +
+                  std::to_string(failed.regKeys) + " registry keys and " +
+                  std::to_string(failed.regValues) +
                   " registry values failed; removing it takes away what was made");
         return kIncomplete;
     }
     log.info(std::string(previouslyInstalled ? "reinstalled " : "installed ") + Narrow(m.name) +
              " in " + Narrow(m.installDir) + ": " + std::to_string(files) + " files, " +
-             std::to_string(shortcuts) + " shortcuts, " + std::to_string(values) + " registry values");
+             std::to_string(shortcuts) + " shortcuts, " + std::to_string(values) +
+             " registry values");
     return kDone;
 }
 
@@ -532,19 +551,16 @@ int Uninstall(const std::u16string& packageName, Log& log)
     case RecordState::Missing:
         log.error(Narrow(packageName) + " is not installed");
         return kNotInstalled;
-    case RecordState::Damaged:
-        log.error(why + "; nothing was removed");
-        return kRefused;
-    case RecordState::Read:
-        break;
+    case RecordState::Damaged: log.error(why + "; nothing was removed"); return kRefused;
+    case RecordState::Read: break;
     }
 
     SetupLibrary library;
     if (!record.setupLibrary.empty() && !library.load(record.setupLibrary, &why))
         log.info("removing without the setup library: " + why);
     ParentWindow parent;
-    if (library.uninstallInit &&
-        library.uninstallInit(parent.get(), record.installDir.c_str()) != codeUNINSTALL_INIT_CONTINUE) {
+    if (library.uninstallInit && library.uninstallInit(parent.get(), record.installDir.c_str()) !=
+                                     codeUNINSTALL_INIT_CONTINUE) {
         log.error("the setup library cancelled the removal of " + Narrow(record.name) +
                   "; nothing was removed");
         return kCancelled;
@@ -553,7 +569,7 @@ int Uninstall(const std::u16string& packageName, Log& log)
     if (library.uninstallExit) library.uninstallExit(parent.get());
 
     if (!record.setupLibrary.empty()) {
-        library.unload();   // before its file goes
+        library.unload();  // before its file goes
         DeleteFileW(record.setupLibrary.c_str());
     }
     if (!left.empty()) {

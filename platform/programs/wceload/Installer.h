@@ -9,10 +9,10 @@ namespace wceload {
 // The installer's exit codes.
 enum ExitCode : int {
     kDone = 0,
-    kRefused = 1,        // bad command line, manifest, package or record: nothing was changed
-    kNotInstalled = 2,   // removal of a package that is not installed
-    kCancelled = 3,      // the setup library cancelled (or undid) it: nothing is left of it
-    kIncomplete = 4,     // some items could not be made or removed; see the messages
+    kRefused = 1,       // bad command line, manifest, package or record: nothing was changed
+    kNotInstalled = 2,  // removal of a package that is not installed
+    kCancelled = 3,     // the setup library cancelled (or undid) it: nothing is left of it
+    kIncomplete = 4,    // some items could not be made or removed; see the messages
 };
 
 // What the installer has to say, in the order it said it. Errors are the lines that explain a

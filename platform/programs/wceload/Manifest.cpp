@@ -16,7 +16,11 @@ struct Line {
 
 std::string At(int line) { return "line " + std::to_string(line) + ": "; }
 
-const struct { const char16_t* name; const char16_t* full; HKEY root; } kRoots[] = {
+const struct {
+    const char16_t* name;
+    const char16_t* full;
+    HKEY root;
+} kRoots[] = {
     {u"HKEY_LOCAL_MACHINE", u"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
     {u"HKLM", u"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
     {u"HKEY_CURRENT_USER", u"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
@@ -29,7 +33,8 @@ const struct { const char16_t* name; const char16_t* full; HKEY root; } kRoots[]
 
 bool IsMacroChar(char16_t c)
 {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+           c == u'_';
 }
 
 // Replaces %InstallDir%; any other %Word% is an error, a lone % stays as it is.
@@ -44,11 +49,12 @@ bool Expand(std::u16string_view text, const std::u16string& installDir, std::u16
             if (end < text.size() && text[end] == u'%' && end > i + 1) {
                 std::u16string_view word = text.substr(i + 1, end - i - 1);
                 if (!SameText(word, u"InstallDir")) {
-                    *why = "unknown folder macro %" + Narrow(word) + "% (only %InstallDir% is known)";
+                    *why = "uses an unknown folder macro %" + Narrow(word) +
+                           "% (only %InstallDir% is known)";
                     return false;
                 }
                 if (installDir.empty()) {
-                    *why = "%InstallDir% is used but the manifest has no InstallDir";
+                    *why = "uses %InstallDir%, but the manifest has no InstallDir";
                     return false;
                 }
                 *out += installDir == u"\\" ? u"" : installDir;
@@ -65,7 +71,10 @@ bool ParsePath(std::u16string_view text, const std::u16string& installDir, std::
                std::string* why)
 {
     std::u16string expanded;
-    if (!Expand(text, installDir, &expanded, why)) return false;
+    if (!Expand(text, installDir, &expanded, why)) {
+        *why = "'" + Narrow(text) + "' " + *why;
+        return false;
+    }
     std::string how;
     if (!NormaliseDevicePath(expanded, path, &how)) {
         *why = "'" + Narrow(expanded) + "' " + how;
@@ -81,9 +90,10 @@ bool ParseDword(std::u16string_view text, DWORD* value)
     if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
         if (text.size() > 10) return false;
         for (char16_t c : text.substr(2)) {
-            int d = c >= u'0' && c <= u'9' ? c - u'0'
-                  : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                  : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+            int d = c >= u'0' && c <= u'9'   ? c - u'0'
+                    : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                    : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                             : -1;
             if (d < 0) return false;
             v = v * 16 + unsigned(d);
         }
@@ -110,9 +120,10 @@ bool ParseHexBytes(std::u16string_view text, std::vector<BYTE>* bytes)
         int v = 0;
         for (size_t k = 0; k < 2; ++k) {
             char16_t c = digits[i + k];
-            int d = c >= u'0' && c <= u'9' ? c - u'0'
-                  : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                  : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+            int d = c >= u'0' && c <= u'9'   ? c - u'0'
+                    : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                    : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                             : -1;
             if (d < 0) return false;
             v = v * 16 + d;
         }
@@ -127,7 +138,8 @@ bool ParseKey(std::u16string_view text, std::u16string* key, std::string* why)
     std::u16string sub, rootName;
     if (!SplitRegistryKey(text, &root, &sub, &rootName)) {
         *why = "registry key '" + Narrow(text) +
-               "' does not start with HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, HKEY_CLASSES_ROOT or HKEY_USERS";
+               "' does not start with HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, HKEY_CLASSES_ROOT or "
+               "HKEY_USERS";
         return false;
     }
     std::u16string normal = rootName;
@@ -276,8 +288,8 @@ bool ParseManifest(std::string_view bytes, Manifest* m, std::vector<std::string>
                      const std::string& label) {
         auto [it, fresh] = seen.emplace(Folded(what), line);
         if (!fresh)
-            errors->push_back(At(line) + label + " '" + Narrow(what) + "' is already made by line " +
-                              std::to_string(it->second));
+            errors->push_back(At(line) + label + " '" + Narrow(what) +
+                              "' is already made by line " + std::to_string(it->second));
         return fresh;
     };
 
@@ -315,8 +327,10 @@ bool ParseManifest(std::string_view bytes, Manifest* m, std::vector<std::string>
                 errors->push_back(At(l.number) + "shortcut " + why);
                 continue;
             }
-            if (e.shortcut.size() < 5 || !SameText(e.shortcut.substr(e.shortcut.size() - 4), u".lnk")) {
-                errors->push_back(At(l.number) + "shortcut '" + Narrow(e.shortcut) + "' must end in .lnk");
+            if (e.shortcut.size() < 5 ||
+                !SameText(e.shortcut.substr(e.shortcut.size() - 4), u".lnk")) {
+                errors->push_back(At(l.number) + "shortcut '" + Narrow(e.shortcut) +
+                                  "' must end in .lnk");
                 continue;
             }
             std::u16string target = f[1];
@@ -352,7 +366,7 @@ bool ParseManifest(std::string_view bytes, Manifest* m, std::vector<std::string>
             if (SameText(type, u"sz")) {
                 std::u16string text;
                 if (!Expand(data, m->installDir, &text, &why)) {
-                    errors->push_back(At(l.number) + why);
+                    errors->push_back(At(l.number) + "registry data '" + Narrow(data) + "' " + why);
                     continue;
                 }
                 e.type = REG_SZ;

@@ -14,20 +14,20 @@ namespace wceload {
 
 struct FileEntry {
     int line = 0;
-    std::u16string source;        // a file of the package folder
-    std::u16string destination;   // normalised device path
+    std::u16string source;       // a file of the package folder
+    std::u16string destination;  // normalised device path
 };
 
 struct ShortcutEntry {
     int line = 0;
-    std::u16string shortcut;      // normalised device path of the .lnk
-    std::u16string target;        // normalised device path, unquoted
+    std::u16string shortcut;  // normalised device path of the .lnk
+    std::u16string target;    // normalised device path, unquoted
 };
 
 struct RegistryEntry {
     int line = 0;
-    std::u16string key;           // "HKEY_CURRENT_USER\Software\X", root spelled in full
-    std::u16string name;          // "" for the key's default value
+    std::u16string key;   // "HKEY_CURRENT_USER\Software\X", root spelled in full
+    std::u16string name;  // "" for the key's default value
     DWORD type = REG_SZ;
     std::vector<BYTE> data;
 };

@@ -16,11 +16,21 @@ std::optional<std::u16string> DecodeUtf8(std::string_view bytes)
         }
         int extra;
         char32_t code, least;
-        if ((lead & 0xE0) == 0xC0) { extra = 1; code = lead & 0x1F; least = 0x80; }
-        else if ((lead & 0xF0) == 0xE0) { extra = 2; code = lead & 0x0F; least = 0x800; }
-        else if ((lead & 0xF8) == 0xF0) { extra = 3; code = lead & 0x07; least = 0x10000; }
-        else return std::nullopt;
-        if (i + size_t(extra) >= bytes.size()) return std::nullopt;   // truncated
+        if ((lead & 0xE0) == 0xC0) {
+            extra = 1;
+            code = lead & 0x1F;
+            least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            extra = 2;
+            code = lead & 0x0F;
+            least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            extra = 3;
+            code = lead & 0x07;
+            least = 0x10000;
+        } else
+            return std::nullopt;
+        if (i + size_t(extra) >= bytes.size()) return std::nullopt;  // truncated
         for (int k = 1; k <= extra; ++k) {
             unsigned char next = static_cast<unsigned char>(bytes[i + k]);
             if ((next & 0xC0) != 0x80) return std::nullopt;
@@ -51,7 +61,7 @@ std::string EncodeUtf8(std::u16string_view text)
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;   // a lone surrogate has no UTF-8 form
+            c = 0xFFFD;  // a lone surrogate has no UTF-8 form
         }
         if (c < 0x80) {
             out.push_back(char(c));
@@ -72,10 +82,7 @@ std::string EncodeUtf8(std::u16string_view text)
     return out;
 }
 
-std::u16string Widen(std::string_view ascii)
-{
-    return std::u16string(ascii.begin(), ascii.end());
-}
+std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 std::u16string Trim(std::u16string_view text)
 {
@@ -139,7 +146,7 @@ std::optional<std::string> ReadWholeFile(const std::u16string& path, size_t limi
         if (got == 0) break;
         bytes.append(buffer, got);
         if (bytes.size() > limit) {
-            SetLastError(223);   // ERROR_FILE_TOO_LARGE
+            SetLastError(223);  // ERROR_FILE_TOO_LARGE
             ok = false;
             break;
         }
@@ -168,7 +175,8 @@ bool WriteWholeFile(const std::u16string& path, std::string_view bytes)
     if (ok) {
         // MoveFileW does not replace: the old file goes first. A reader that finds only the
         // temporary takes it (see ReadRecord).
-        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES && !DeleteFileW(path.c_str()))
+        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+            !DeleteFileW(path.c_str()))
             ok = false;
         else if (!MoveFileW(temporary.c_str(), path.c_str()))
             ok = false;

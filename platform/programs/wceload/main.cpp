@@ -73,7 +73,9 @@ int Run(const std::vector<std::u16string>& words, wceload::Log& log)
             return wceload::kRefused;
         }
         if (!package.empty()) {
-            log.error("one package at a time (wceload.exe PACKAGE-FOLDER or wceload.exe /uninstall NAME)");
+            log.error(
+                "one package at a time (wceload.exe PACKAGE-FOLDER or wceload.exe /uninstall "
+                "NAME)");
             return wceload::kRefused;
         }
         package = w;

@@ -31,12 +31,14 @@ bool ValidDeviceName(const std::string& name)
 }
 
 // The host path of a CE path in the device, if it lies inside the device.
-std::optional<vfs::Resolved> Where(const std::string& root, const std::u16string& cePath, std::string* why)
+std::optional<vfs::Resolved> Where(const std::string& root, const std::u16string& cePath,
+                                   std::string* why)
 {
     int error = 0;
     auto r = vfs::Resolve(root, cePath, error);
-    if (!r) *why = base::Utf16ToUtf8(cePath) + " cannot be reached in the device (error " +
-                   std::to_string(error) + ")";
+    if (!r)
+        *why = base::Utf16ToUtf8(cePath) + " cannot be reached in the device (error " +
+               std::to_string(error) + ")";
     return r;
 }
 
@@ -57,7 +59,7 @@ Result Device::runInstaller(const std::u16string& args, std::vector<std::string>
     auto log = Where(info_.fsRoot, kLog, &why);
     if (!log) return Result::Fail(why);
     std::error_code ec;
-    if (log->exists) fs::remove(log->hostPath, ec);   // no stale message from an earlier run
+    if (log->exists) fs::remove(log->hostPath, ec);  // no stale message from an earlier run
 
     uint32_t pid = 0, code = 0;
     if (Result r = run(kInstaller, args, &pid); !r.ok) return r;
@@ -89,17 +91,21 @@ Result Device::install(const std::string& hostPackage, std::vector<std::string>*
         return Result::Fail(hostPackage + " is not a package: it has no manifest.txt");
     std::string name = package.filename().string();
     if (!ValidDeviceName(name))
-        return Result::Fail("the package folder's name '" + name + "' cannot be a device file name");
+        return Result::Fail("the package folder's name '" + name +
+                            "' cannot be a device file name");
 
     // Only the package's plain files go in; a link could bring in any file of the host.
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(package, ec)) {
         auto st = entry.symlink_status(ec);
         std::string file = entry.path().filename().string();
-        if (fs::is_symlink(st)) return Result::Fail(entry.path().string() + " is a link; a package holds plain files");
-        if (fs::is_directory(st)) continue;   // sources are plain names: folders are never used
-        if (!fs::is_regular_file(st)) return Result::Fail(entry.path().string() + " is not a plain file");
-        if (!ValidDeviceName(file)) return Result::Fail("'" + file + "' cannot be a device file name");
+        if (fs::is_symlink(st))
+            return Result::Fail(entry.path().string() + " is a link; a package holds plain files");
+        if (fs::is_directory(st)) continue;  // sources are plain names: folders are never used
+        if (!fs::is_regular_file(st))
+            return Result::Fail(entry.path().string() + " is not a plain file");
+        if (!ValidDeviceName(file))
+            return Result::Fail("'" + file + "' cannot be a device file name");
         files.push_back(entry.path());
     }
     if (ec) return Result::Fail("cannot read " + hostPackage + ": " + ec.message());
@@ -116,17 +122,21 @@ Result Device::install(const std::string& hostPackage, std::vector<std::string>*
     std::u16string cePackage = u"\\Temp\\" + base::Utf8ToUtf16(name);
     auto target = Where(info_.fsRoot, cePackage, &why);
     if (!target) return Result::Fail(why);
-    if (target->exists) fs::remove_all(target->hostPath, ec);   // an earlier copy, of any case
+    if (target->exists) fs::remove_all(target->hostPath, ec);  // an earlier copy, of any case
     std::string copy = temp->hostPath + "/" + name;
     if (!fs::create_directory(copy, ec))
-        return Result::Fail("cannot copy the package into the device: " + (ec ? ec.message() : copy));
+        return Result::Fail("cannot copy the package into the device: " +
+                            (ec ? ec.message() : copy));
     for (const auto& file : files) {
         fs::path to = fs::path(copy) / file.filename();
         if (!fs::copy_file(file, to, fs::copy_options::overwrite_existing, ec)) {
             fs::remove_all(copy, ec);
-            return Result::Fail("cannot copy " + file.string() + " into the device: " + ec.message());
+            return Result::Fail("cannot copy " + file.string() +
+                                " into the device: " + ec.message());
         }
-        fs::permissions(to, fs::status(file, ec).permissions() | fs::perms::owner_read | fs::perms::owner_write, ec);
+        fs::permissions(
+            to, fs::status(file, ec).permissions() | fs::perms::owner_read | fs::perms::owner_write,
+            ec);
     }
 
     Result r = runInstaller(u"\"" + cePackage + u"\"", messages);

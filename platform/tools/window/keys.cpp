@@ -22,7 +22,8 @@ std::optional<uint8_t> VirtualKey(SDL_Keycode key)
     if (key >= SDLK_F1 && key <= SDLK_F12) return uint8_t(kF1 + (key - SDLK_F1));
     if (key >= SDLK_F13 && key <= SDLK_F24) return uint8_t(kF1 + 12 + (key - SDLK_F13));
     switch (key) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return kReturn;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return kReturn;
     case SDLK_BACKSPACE: return kBack;
     case SDLK_TAB: return kTab;
     case SDLK_ESCAPE: return kEscape;
@@ -37,9 +38,12 @@ std::optional<uint8_t> VirtualKey(SDL_Keycode key)
     case SDLK_PAGEDOWN: return kNext;
     case SDLK_INSERT: return kInsert;
     case SDLK_DELETE: return kDelete;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return kShift;
-    case SDLK_LCTRL: case SDLK_RCTRL: return kControl;
-    case SDLK_LALT: case SDLK_RALT: return kMenu;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return kShift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return kControl;
+    case SDLK_LALT:
+    case SDLK_RALT: return kMenu;
     case SDLK_SEMICOLON: return kOemSemicolon;
     case SDLK_EQUALS: return kOemPlus;
     case SDLK_COMMA: return kOemComma;

@@ -37,7 +37,7 @@ constexpr Uint32 kAliveCheckMs = 1000;
 
 struct Options {
     std::string dir;
-    int scale = 0;   // 0: chosen from the screen size
+    int scale = 0;  // 0: chosen from the screen size
     std::string title;
     bool shutdownOnClose = false;
     std::string dump;
@@ -45,7 +45,8 @@ struct Options {
 };
 
 const char kUsage[] =
-    "usage: ppc-window DIR [--scale N] [--title TEXT] [--shutdown-on-close] [--dump FILE.png] [--events]\n";
+    "usage: ppc-window DIR [--scale N] [--title TEXT] [--shutdown-on-close] [--dump FILE.png] "
+    "[--events]\n";
 
 int Fail(const std::string& message)
 {
@@ -71,9 +72,15 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* why)
             }
             o->scale = int(n);
         } else if (a == "--title") {
-            if (!value(&o->title)) { *why = "--title TEXT"; return false; }
+            if (!value(&o->title)) {
+                *why = "--title TEXT";
+                return false;
+            }
         } else if (a == "--dump") {
-            if (!value(&o->dump)) { *why = "--dump FILE.png"; return false; }
+            if (!value(&o->dump)) {
+                *why = "--dump FILE.png";
+                return false;
+            }
         } else if (a == "--shutdown-on-close") {
             o->shutdownOnClose = true;
         } else if (a == "--events") {
@@ -136,7 +143,8 @@ private:
 class EmulatorWindow {
 public:
     EmulatorWindow(control::Device& device, const Options& options)
-        : device_(device), options_(options), info_(device.info()) {}
+        : device_(device), options_(options), info_(device.info())
+    {}
     ~EmulatorWindow()
     {
         if (texture_) SDL_DestroyTexture(texture_);
@@ -199,9 +207,10 @@ bool EmulatorWindow::open(std::string* why)
     // QVGA screens double; VGA ones are already large enough on a desktop monitor.
     scale_ = options_.scale ? options_.scale : info_.width >= 480 ? 1 : 2;
     std::string title = options_.title.empty() ? "Pocket PC - " + options_.dir : options_.title;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");   // crisp pixels
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               int(info_.width) * scale_, int(info_.height) * scale_, SDL_WINDOW_SHOWN);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // crisp pixels
+    window_ =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         int(info_.width) * scale_, int(info_.height) * scale_, SDL_WINDOW_SHOWN);
     if (!window_) {
         *why = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -231,7 +240,8 @@ bool EmulatorWindow::refresh(bool force)
     bool changed = shown_.size() != frameBytes_ || std::memcmp(shown_.data(), fb, frameBytes_) != 0;
     if (!changed && !force) return false;
     shown_.assign(fb, fb + frameBytes_);
-    SDL_UpdateTexture(texture_, nullptr, shown_.data(), int(info_.width * (info_.bitsPerPixel / 8)));
+    SDL_UpdateTexture(texture_, nullptr, shown_.data(),
+                      int(info_.width * (info_.bitsPerPixel / 8)));
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     if (changed) {
@@ -249,7 +259,8 @@ void EmulatorWindow::dumpFrame()
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     auto bitmap = gfx::Bitmap::Create(w, h);
     if (!bitmap) return;
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, bitmap->Data(), w * 4) != 0) {
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, bitmap->Data(), w * 4) !=
+        0) {
         std::fprintf(stderr, "ppc-window: cannot read the frame back: %s\n", SDL_GetError());
         return;
     }
@@ -277,13 +288,11 @@ void EmulatorWindow::stylus(proto::StylusAction action, int windowX, int windowY
 void EmulatorWindow::handle(const SDL_Event& e)
 {
     switch (e.type) {
-    case SDL_QUIT:
-        quit_ = true;
-        break;
+    case SDL_QUIT: quit_ = true; break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button != SDL_BUTTON_LEFT || penDown_) break;
         penDown_ = true;
-        SDL_CaptureMouse(SDL_TRUE);   // a drag that leaves the window still ends with Up
+        SDL_CaptureMouse(SDL_TRUE);  // a drag that leaves the window still ends with Up
         stylus(proto::StylusAction::Down, e.button.x, e.button.y);
         break;
     case SDL_MOUSEMOTION:
@@ -311,7 +320,7 @@ void EmulatorWindow::handle(const SDL_Event& e)
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) refresh(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && penDown_) {
-            penDown_ = false;   // the button may come up where the window never hears of it
+            penDown_ = false;  // the button may come up where the window never hears of it
             stylus(proto::StylusAction::Up, lastX_ * scale_, lastY_ * scale_);
         }
         break;
