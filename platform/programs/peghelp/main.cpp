@@ -185,7 +185,7 @@ void Layout(HDC dc, int width)
     p.blockTop.assign(p.doc.blocks.size(), 0);
     p.blockHeight.assign(p.doc.blocks.size(), 0);
     p.width = width;
-    int margin = 6 * g_scale, indentStep = 12 * g_scale;
+    int margin = 6 * g_scale, indentStep = 16 * g_scale;
     int right = std::max(width - margin, margin + 1);
     int y = margin;
     for (size_t bi = 0; bi < p.doc.blocks.size(); ++bi) {
@@ -206,7 +206,11 @@ void Layout(HDC dc, int width)
             WCHAR number[16];
             if (b.ordinal > 0) wsprintfW(number, TEXT("%d."), b.ordinal);
             std::u16string marker = b.ordinal > 0 ? std::u16string(number) : u"\u2022";
-            p.markers.push_back({left - indentStep + 2 * g_scale, y, marker});
+            SIZE size = {};
+            SelectObject(dc, g_fonts[kNormal]);
+            GetTextExtentExPointW(dc, marker.c_str(), int(marker.size()), 0, nullptr, nullptr,
+                                  &size);
+            p.markers.push_back({left - 4 * g_scale - int(size.cx), y, marker});
         }
         int x = left;
         for (const peghelp::Run& r : b.runs) {
@@ -377,7 +381,8 @@ void Paint(HWND hwnd)
     int top = p.scroll, bottom = p.scroll + client.bottom;
     HGDIOBJ old = SelectObject(dc, g_fonts[kNormal]);
     HBRUSH linkBrush = CreateSolidBrush(RGB(0, 0, 200));
-    for (const Piece& piece : p.pieces) {
+    for (size_t i = 0; i < p.pieces.size(); ++i) {
+        const Piece& piece = p.pieces[i];
         int h = LineHeight(piece.font);
         if (piece.y + h < top || piece.y > bottom) continue;
         SelectObject(dc, g_fonts[piece.font]);
@@ -386,7 +391,12 @@ void Paint(HWND hwnd)
         ExtTextOutW(dc, piece.x, y, 0, nullptr, piece.text.c_str(), UINT(piece.text.size()),
                     nullptr);
         if (piece.link >= 0) {
-            RECT underline = {piece.x, y + g_fontHeight[piece.font], piece.x + piece.width,
+            // One line under a link's words, across the spaces between them.
+            int end = piece.x + piece.width;
+            if (i + 1 < p.pieces.size() && p.pieces[i + 1].link == piece.link &&
+                p.pieces[i + 1].y == piece.y)
+                end = p.pieces[i + 1].x;
+            RECT underline = {piece.x, y + g_fontHeight[piece.font], end,
                               y + g_fontHeight[piece.font] + g_scale};
             FillRect(dc, &underline, linkBrush);
         }
