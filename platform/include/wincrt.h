@@ -51,6 +51,9 @@ PPC_CRTAPI int wcsncmp(const WCHAR *a, const WCHAR *b, size_t count);
 // Case-insensitive: both sides are folded (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic).
 PPC_CRTAPI int _wcsicmp(const WCHAR *a, const WCHAR *b);
 PPC_CRTAPI int _wcsnicmp(const WCHAR *a, const WCHAR *b, size_t count);
+// The older names without the underscore.
+inline int wcsicmp(const WCHAR *a, const WCHAR *b) { return _wcsicmp(a, b); }
+inline int wcsnicmp(const WCHAR *a, const WCHAR *b, size_t count) { return _wcsnicmp(a, b, count); }
 PPC_CRTAPI const WCHAR *wcschr(const WCHAR *s, WCHAR c);
 PPC_CRTAPI WCHAR *wcschr(WCHAR *s, WCHAR c);
 PPC_CRTAPI const WCHAR *wcsrchr(const WCHAR *s, WCHAR c);
