@@ -1,14 +1,26 @@
 // Fonts: logical fonts opened through FreeType, and text metrics.
 #include "gdi.h"
 
+#include "../client.h"
+
 using namespace coredll;
 using namespace coredll::gdi;
 
 namespace coredll::gdi {
 
-const gfx::Font* Font::get() const
+const LOGFONTW& Font::logFont()
+{
+    if (points) {
+        lf.lfHeight = -((points * Process().dpi + 36) / 72);
+        points = 0;
+    }
+    return lf;
+}
+
+const gfx::Font* Font::get()
 {
     if (!font) {
+        logFont();
         gfx::FontSpec spec;
         for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) spec.family += lf.lfFaceName[i];
         // An unnamed font is the system font's face.
@@ -118,7 +130,7 @@ int WINAPI GetTextFaceW(HDC hdc, int count, LPWSTR out)
         return 0;
     }
     int n = 0;
-    while (n < LF_FACESIZE && f->lf.lfFaceName[n]) ++n;
+    while (n < LF_FACESIZE && f->logFont().lfFaceName[n]) ++n;
     if (!out) return n + 1;
     if (count <= 0) return 0;
     int m = std::min(n, count - 1);

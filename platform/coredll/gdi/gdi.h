@@ -52,8 +52,11 @@ struct Brush : Object {
 
 struct Font : Object {
     LOGFONTW lf{};
+    // Stock fonts are 9 points at the device's dpi, learnt when first used.
+    int points = 0;
     mutable std::shared_ptr<const gfx::Font> font;   // opened on first use
-    const gfx::Font* get() const;
+    const LOGFONTW& logFont();
+    const gfx::Font* get();
 };
 
 struct Bitmap : Object {

@@ -85,7 +85,7 @@ HGDIOBJ MakeStock(int index)
         // The device's system font is Tahoma at 9 points.
         auto f = std::make_unique<Font>();
         f->type = OBJ_FONT;
-        f->lf.lfHeight = -((9 * Process().dpi + 36) / 72);
+        f->points = 9;
         f->lf.lfWeight = FW_NORMAL;
         f->lf.lfCharSet = DEFAULT_CHARSET;
         bool fixed = index == OEM_FIXED_FONT || index == ANSI_FIXED_FONT ||
@@ -336,7 +336,7 @@ int WINAPI GetObjectW(HGDIOBJ h, int size, LPVOID out)
         LOGBRUSH lb{b->style, b->colour, b->hatch};
         return give(&lb, sizeof(lb));
     }
-    case OBJ_FONT: return give(&static_cast<Font*>(o)->lf, sizeof(LOGFONTW));
+    case OBJ_FONT: return give(&static_cast<Font*>(o)->logFont(), sizeof(LOGFONTW));
     case OBJ_PAL: {
         WORD n = WORD(static_cast<Palette*>(o)->entries.size());
         return give(&n, sizeof(n));
