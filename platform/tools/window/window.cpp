@@ -9,8 +9,8 @@
 // device running unless --shutdown-on-close is given.
 //
 // For tests: --dump writes every new frame, as the window rendered it, to FILE.png (replaced
-// atomically), and --events prints one line per thing the window did: "window XID" once,
-// "frame N" after each new frame, "stylus down|move|up X Y" and "key VK down|up".
+// atomically), and --events prints one line per thing the window did: "window XID" once it is
+// on the screen, "frame N" after each new frame, "stylus down|move|up X Y" and "key VK down|up".
 #include "control.h"
 #include "gfx/Png.h"
 #include "keys.h"
@@ -177,6 +177,7 @@ private:
     int lastX_ = -1, lastY_ = -1;
     unsigned frames_ = 0;
     bool quit_ = false;
+    bool announced_ = false;
 };
 
 void EmulatorWindow::event(const char* format, ...)
@@ -229,7 +230,6 @@ bool EmulatorWindow::open(std::string* why)
         *why = std::string("cannot make the screen texture: ") + SDL_GetError();
         return false;
     }
-    if (unsigned long xid = window::X11WindowId(window_)) event("window 0x%lx", xid);
     return true;
 }
 
@@ -318,7 +318,14 @@ void EmulatorWindow::handle(const SDL_Event& e)
         break;
     }
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) refresh(true);
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            // Announced once it is on the screen, when clicks in it can reach it.
+            if (!announced_) {
+                announced_ = true;
+                if (unsigned long xid = window::X11WindowId(window_)) event("window 0x%lx", xid);
+            }
+            refresh(true);
+        }
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && penDown_) {
             penDown_ = false;  // the button may come up where the window never hears of it
             stylus(proto::StylusAction::Up, lastX_ * scale_, lastY_ * scale_);
