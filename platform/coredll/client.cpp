@@ -2,6 +2,9 @@
 #include "client.h"
 
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@ namespace {
 
 std::mutex g_processLock;
 ProcessInfo g_process;
+const proto::StatusPage* g_status = nullptr;
 
 struct ThreadLink {
     proto::Channel channel;
@@ -50,11 +54,35 @@ void Greet()
         g_process.commandLine = r.commandLine;
         g_process.fsRoot = r.fsRoot;
         g_process.framebuffer = r.framebuffer;
+        int fd = open(r.statusPage.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            void* page = mmap(nullptr, proto::kStatusPageSize, PROT_READ, MAP_SHARED, fd, 0);
+            close(fd);
+            auto* status = static_cast<const proto::StatusPage*>(page);
+            if (page != MAP_FAILED && __atomic_load_n(&status->magic, __ATOMIC_ACQUIRE) == proto::kStatusMagic)
+                g_status = status;
+        }
         g_process.ready = true;
     }
 }
 
 }  // namespace
+
+uint64_t Generation()
+{
+    Channel();
+    return g_status ? __atomic_load_n(&g_status->generation, __ATOMIC_ACQUIRE) : 0;
+}
+
+DWORD DeviceTick()
+{
+    Channel();
+    if (!g_status) return 0;
+    if (g_status->virtualTime) return DWORD(__atomic_load_n(&g_status->tick, __ATOMIC_ACQUIRE));
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return DWORD(int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 - g_status->monoBase);
+}
 
 proto::Channel& Channel()
 {

@@ -27,6 +27,11 @@ struct ProcessInfo {
 };
 const ProcessInfo& Process();
 
+// The server's status page: the generation of what clients may keep (window records, input
+// state, colours) and the device clock. Generation 0 means nothing may be kept.
+uint64_t Generation();
+DWORD DeviceTick();
+
 // The calling thread's connection, opened on first use. Every API call that talks to the
 // server goes through Call; a failed call means the server is gone and the process ends.
 proto::Channel& Channel();

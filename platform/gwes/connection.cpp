@@ -149,6 +149,19 @@ void Server::handlePacket(Connection* c, u16 op, const uint8_t* body, size_t siz
     if (!c->greeted && o != Op::Hello) { dropConnection(c); return; }
     bool controlOnly = o >= Op::Advance;
     if (controlOnly && !c->control) { dropConnection(c); return; }
+    // What clients keep from the status page's generation (window records, the input state,
+    // the colours) changes only through these; the change is counted before the reply goes out.
+    switch (o) {
+    case Op::CreateWindow: case Op::DestroyWindow: case Op::FinishDestroy:
+    case Op::SetWindowText: case Op::SetWindowLong: case Op::ShowWindow: case Op::EnableWindow:
+    case Op::SetWindowPos: case Op::SetFocus: case Op::SetCapture: case Op::SetForeground:
+    case Op::SetDesktop: case Op::Stylus: case Op::KeyEvent: case Op::SetSysColors:
+    case Op::SoftReset:
+        changed();
+        break;
+    default:
+        break;
+    }
     bool ok = false;
     switch (o) {
 #define GWES_OP(Name) case Op::Name: ok = Dispatch(this, c, body, size, &Server::on##Name); break;
@@ -195,6 +208,7 @@ void Server::onHello(Connection* c, Hello& req)
     r.virtualTime = virtualTime;
     r.fsRoot = fsRoot;
     r.framebuffer = framebufferPath;
+    r.statusPage = statusPath;
     if (req.token == kControlToken) {
         c->control = true;
     } else {

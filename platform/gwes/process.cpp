@@ -132,6 +132,7 @@ void Server::onProcessExit(Process* p, int status)
     p->state = ProcessState::Exited;
     log("process %u ended with %u", p->pid, p->exitCode);
     cleanupProcess(p);
+    changed();
 }
 
 void Server::endProcess(Process* p, u32 exitCode)
@@ -214,6 +215,7 @@ void Server::detachThread(Thread* t)
     failSendsFrom(t);
     releaseMutexesOf(t);
     threads.erase(t->tid);
+    changed();
     Process* p = t->process;
     std::erase_if(p->threads, [t](const std::unique_ptr<Thread>& x) { return x.get() == t; });
 }
@@ -241,6 +243,7 @@ void Server::softReset()
     foreground = 0;
     desktop = 0;
     screenOn = true;
+    changed();
     bootShell();
 }
 

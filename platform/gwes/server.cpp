@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/epoll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -60,6 +61,25 @@ bool Server::start(std::string& error)
     time_t t = time(nullptr);
     localtime_r(&t, &local);
     zoneMinutes = int(local.tm_gmtoff / 60);
+
+    statusPath = deviceDir + "/run/status";
+    int sfd = open(statusPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (sfd < 0 || ftruncate(sfd, kStatusPageSize) != 0) {
+        error = "cannot create " + statusPath;
+        return false;
+    }
+    void* page = mmap(nullptr, kStatusPageSize, PROT_READ | PROT_WRITE, MAP_SHARED, sfd, 0);
+    close(sfd);
+    if (page == MAP_FAILED) {
+        error = "cannot map " + statusPath;
+        return false;
+    }
+    status = static_cast<StatusPage*>(page);
+    status->virtualTime = virtualTime;
+    status->monoBase = monoBase;
+    status->generation = 1;
+    status->tick = 0;
+    __atomic_store_n(&status->magic, kStatusMagic, __ATOMIC_RELEASE);
 
     registry = std::make_unique<Registry>();
     std::string regError;

@@ -242,6 +242,12 @@ struct Server {
     int64_t lastRegistrySave = 0;
     bool resetPending = false;
 
+    // The status page clients map (see protocol.h).
+    std::string statusPath;
+    StatusPage* status = nullptr;
+    void changed() { if (status) __atomic_add_fetch(&status->generation, 1, __ATOMIC_RELEASE); }
+    void publishClock() { if (status) __atomic_store_n(&status->tick, now, __ATOMIC_RELEASE); }
+
     // ---- loop (server.cpp)
     bool start(std::string& error);
     void run();

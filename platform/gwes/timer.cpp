@@ -93,11 +93,13 @@ void Server::stepClock()
         int64_t d = nextDeadline();
         if (d >= 0 && d <= target) {
             if (d > now) now = d;
+            publishClock();
             fireTimers();
             checkWaits();
             continue;   // whatever woke must settle before the clock moves again
         }
         now = std::max(now, target);
+        publishClock();
         for (auto& c : connections)
             if (c->advanceTarget >= 0 && c->advanceTarget <= now) {
                 c->advanceTarget = -1;

@@ -73,10 +73,27 @@ struct Hello {
         Text commandLine;
         std::string fsRoot;
         std::string framebuffer;   // host path of the framebuffer file
+        std::string statusPage;    // host path of the status page (StatusPage below)
         PROTO_FIELDS(error, pid, tid, virtualTime, screenWidth, screenHeight, dpi, bitsPerPixel,
-                     osMajor, osMinor, osBuild, imageName, commandLine, fsRoot, framebuffer)
+                     osMajor, osMinor, osBuild, imageName, commandLine, fsRoot, framebuffer,
+                     statusPage)
     };
 };
+
+// The status page: a small file the server maps read-write and clients map read-only, so that
+// what changes rarely can be read without a request. `generation` grows with every change to the
+// windows, the input state or the system colours: a client may keep what it learnt while the
+// generation stays the same. `tick` is the device clock in virtual time; in real time the clock
+// is CLOCK_MONOTONIC in ms minus `monoBase`.
+struct StatusPage {
+    u32 magic;                 // kStatusMagic once initialised
+    u32 virtualTime;
+    i64 monoBase;
+    alignas(8) u64 generation; // read and written with __atomic builtins
+    alignas(8) i64 tick;
+};
+constexpr u32 kStatusMagic = 0x50504353;   // "SCPP"
+constexpr size_t kStatusPageSize = 4096;
 
 // ---- processes, threads and kernel objects ---------------------------------------------------
 

@@ -45,7 +45,11 @@ bool FromSystemTime(const SYSTEMTIME* st, int64_t& ms)
 
 extern "C" {
 
-DWORD WINAPI GetTickCount(void) { return Call(proto::GetTime{}).tick; }
+DWORD WINAPI GetTickCount(void)
+{
+    if (Generation()) return DeviceTick();
+    return Call(proto::GetTime{}).tick;
+}
 
 void WINAPI GetSystemTime(LPSYSTEMTIME st)
 {

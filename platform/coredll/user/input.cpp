@@ -37,7 +37,17 @@ WCHAR CharForKey(UINT vk)
     return 0;
 }
 
-proto::InputState::Reply State() { return Call(proto::InputState{}); }
+// Foreground, focus and capture change only with the generation.
+proto::InputState::Reply State()
+{
+    thread_local uint64_t cachedGeneration = 0;
+    thread_local proto::InputState::Reply cached;
+    uint64_t generation = Generation();
+    if (generation && generation == cachedGeneration) return cached;
+    cached = Call(proto::InputState{});
+    cachedGeneration = generation;
+    return cached;
+}
 
 }  // namespace
 

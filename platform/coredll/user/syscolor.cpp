@@ -17,7 +17,15 @@ DWORD WINAPI GetSysColor(int index)
 {
     // CE accepts the index with or without SYS_COLOR_INDEX_FLAG.
     uint32_t i = uint32_t(index) & ~uint32_t(SYS_COLOR_INDEX_FLAG);
-    std::vector<uint32_t> colors = Call(proto::SysColors{}).colors;
+    static std::mutex lock;
+    static uint64_t cachedGeneration = 0;
+    static std::vector<uint32_t> colors;
+    uint64_t generation = Generation();
+    std::lock_guard guard(lock);
+    if (!generation || generation != cachedGeneration) {
+        colors = Call(proto::SysColors{}).colors;
+        cachedGeneration = generation;
+    }
     return i < colors.size() ? colors[i] : 0;
 }
 

@@ -68,10 +68,47 @@ void ForgetLocalWindow(HWND hwnd)
     g_windows.erase(Wire(hwnd));
 }
 
+namespace {
+
+// Window records as the server last described them, good while the generation holds: a program
+// that walks the windows asks once per window and change, not once per question.
+struct CachedRecord {
+    uint64_t generation = 0;
+    uint32_t error = 0;
+    proto::WindowRecord record;
+};
+std::mutex g_recordsLock;
+std::unordered_map<uint32_t, CachedRecord> g_records;
+uint64_t g_recordsGeneration = 0;
+
+}  // namespace
+
 bool QueryWindow(HWND hwnd, proto::WindowRecord& record)
 {
     if (!hwnd) return false;
+    uint64_t generation = Generation();
+    if (generation) {
+        std::lock_guard lock(g_recordsLock);
+        if (g_recordsGeneration != generation) {
+            g_records.clear();
+            g_recordsGeneration = generation;
+        }
+        auto it = g_records.find(Wire(hwnd));
+        if (it != g_records.end()) {
+            if (it->second.error) {
+                SetLastError(it->second.error);
+                return false;
+            }
+            record = it->second.record;
+            return true;
+        }
+    }
     proto::QueryWindow::Reply r = Call(proto::QueryWindow{Wire(hwnd)});
+    if (generation) {
+        std::lock_guard lock(g_recordsLock);
+        if (g_recordsGeneration == generation)
+            g_records[Wire(hwnd)] = CachedRecord{generation, r.error, r.window};
+    }
     if (r.error) {
         SetLastError(r.error);
         return false;
