@@ -22,7 +22,11 @@ for header in aygshell.h pkfuncs.h; do
 done
 
 if [ $# -eq 0 ]; then
-    set -- $(cd "$root" && find src -name '*.cpp' -not -path 'src/ce/*' | sort)
+    set -- $(cd "$root" && find -L src -name '*.cpp' -not -path 'src/ce/*' | sort)
+fi
+if [ $# -eq 0 ]; then
+    echo "check-mingw: no product sources under $root/src" >&2
+    exit 1
 fi
 
 status=0
@@ -38,14 +42,16 @@ for source in "$@"; do
     fi
 done
 
-for script in $(cd "$root" && find src -name '*.rc' | sort); do
+for script in $(cd "$root" && find -L src -name '*.rc' | sort); do
+    if ! command -v "$windres" >/dev/null 2>&1; then
+        echo "check-mingw: $windres not found; $script not checked" >&2
+        continue
+    fi
     count=$((count + 1))
-    if command -v "$windres" >/dev/null 2>&1; then
-        if ! (cd "$root/$(dirname "$script")" &&
-              "$windres" -DUNICODE -i "$(basename "$script")" -O coff -o "$shim/resources.o"); then
-            echo "check-mingw: $script does not compile with windres" >&2
-            status=1
-        fi
+    if ! (cd "$root/$(dirname "$script")" &&
+          "$windres" -DUNICODE -i "$(basename "$script")" -O coff -o "$shim/resources.o"); then
+        echo "check-mingw: $script does not compile with windres" >&2
+        status=1
     fi
 done
 

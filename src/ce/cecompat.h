@@ -11,8 +11,8 @@
 extern "C" {
 #endif
 
-// ---- winbase.h: CE's entry function takes the command line as UTF-16, as the desktop's
-// wWinMain does --------------------------------------------------------------------------------
+// ---- winbase.h: the entry function ------------------------------------------------------------
+// CE's WinMain takes the command line as UTF-16, as the desktop's wWinMain does.
 #define WinMain wWinMain
 
 // ---- winuser.h --------------------------------------------------------------------------------

@@ -1,0 +1,108 @@
+#include "DknobDevice.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace product {
+
+std::ostream& operator<<(std::ostream& out, const Rect& r)
+{
+    return out << "[" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "]";
+}
+
+DknobDevice::DknobDevice(const std::string& profile) : device(profile)
+{
+    // Where the installer puts the program.
+    namespace fs = std::filesystem;
+    fs::path folder = fs::path(device.dir()) / "fs" / "Program Files" / "Deft Knob";
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(DKNOB_PACKAGE_DIR) / "dknob.exe", folder / "dknob.exe",
+                  fs::copy_options::overwrite_existing);
+}
+
+uint32_t DknobDevice::start()
+{
+    uint32_t pid = device.run(kDknob);
+    device.advance(600ms);
+    return pid;
+}
+
+uint32_t DknobDevice::taskbar()
+{
+    return device.findWindow(u"HHTaskBar");
+}
+
+Rect DknobDevice::taskbarRect()
+{
+    proto::WindowRecord r = device.window(taskbar());
+    return {r.window.left, r.window.top, r.window.right, r.window.bottom};
+}
+
+Overlay DknobDevice::overlay()
+{
+    Overlay overlay;
+    std::vector<OverlayWindow> children;
+    uint32_t bar = taskbar();
+    for (const control::WindowInfo& w : device.windows().windows) {
+        if (w.record.className != u"MxWndClass") continue;
+        ++overlay.windows;
+        OverlayWindow o;
+        o.hwnd = w.record.hwnd;
+        o.rect = {w.record.window.left, w.record.window.top, w.record.window.right,
+                  w.record.window.bottom};
+        o.visible = w.record.visible;
+        o.enabled = w.record.enabled;
+        o.style = w.record.style;
+        o.parent = w.record.parent;
+        o.pid = w.record.pid;
+        if (w.record.text == u"DKTaskBar")
+            overlay.bar = o;
+        else if (o.parent == bar)
+            children.push_back(o);
+    }
+    std::sort(children.begin(), children.end(),
+              [](const OverlayWindow& a, const OverlayWindow& b) { return a.hwnd < b.hwnd; });
+    if (children.size() > 0) overlay.button = children[0];
+    if (children.size() > 1) overlay.battery = children[1];
+    return overlay;
+}
+
+Screen DknobDevice::screenshot()
+{
+    proto::Screenshot request;
+    request.format = proto::kScreenshotRaw;
+    proto::Screenshot::Reply reply;
+    if (!device.control().call(request, reply) || reply.error)
+        throw harness::Failure("screenshot failed");
+    Screen screen;
+    screen.width = int(reply.width);
+    screen.height = int(reply.height);
+    screen.pixels.resize(size_t(screen.width) * size_t(screen.height));
+    if (reply.data.size() < screen.pixels.size() * 4) throw harness::Failure("short screenshot");
+    for (size_t i = 0; i < screen.pixels.size(); ++i)
+        screen.pixels[i] = uint32_t(reply.data[4 * i]) | uint32_t(reply.data[4 * i + 1]) << 8 |
+                           uint32_t(reply.data[4 * i + 2]) << 16 |
+                           uint32_t(reply.data[4 * i + 3]) << 24;
+    return screen;
+}
+
+std::vector<uint8_t> SettingsBytes(const std::array<int32_t, 6>& fields)
+{
+    std::vector<uint8_t> bytes;
+    for (int32_t field : fields)
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(uint32_t(field) >> shift));
+    return bytes;
+}
+
+void DknobDevice::storeSettings(const std::array<int32_t, 6>& fields)
+{
+    storeSettingsValue(3 /* REG_BINARY */, SettingsBytes(fields));
+}
+
+void DknobDevice::storeSettingsValue(uint32_t type, const std::vector<uint8_t>& bytes)
+{
+    control::Result r = device.control().regSet(kProgramKey, u"Settings", type, bytes);
+    if (!r.ok) throw harness::Failure("storing the settings: " + r.error);
+}
+
+}  // namespace product

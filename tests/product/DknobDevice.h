@@ -1,0 +1,70 @@
+// A test device with dknob installed, and what the tests look at: the program's three windows
+// inside the system taskbar, its settings value, the screen.
+#pragma once
+
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace product {
+
+using namespace std::chrono_literals;
+
+const std::u16string kDknob = u"\\Program Files\\Deft Knob\\dknob.exe";
+const std::u16string kProgramKey = u"HKEY_CURRENT_USER\\Software\\Velmora\\DeftKnob";
+const uint32_t kToggleTaskBarMsg = 1224;
+const uint32_t kQuitRequestMsg = 1225;
+
+struct Rect {
+    int left, top, right, bottom;
+    bool operator==(const Rect&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rect& r);
+
+// One of dknob's windows as the device's window list shows it.
+struct OverlayWindow {
+    uint32_t hwnd = 0;
+    Rect rect{};          // screen coordinates
+    bool visible = false, enabled = false;
+    uint32_t style = 0, parent = 0, pid = 0;
+};
+
+// The smart button, the battery strip and the task bar, found among the system taskbar's
+// children of class "MxWndClass" (the button is made first, the strip second).
+struct Overlay {
+    OverlayWindow button, battery, bar;
+    size_t windows = 0;   // how many "MxWndClass" windows there are in all
+};
+
+// The screen's pixels, 0x00RRGGBB, rows top-down.
+struct Screen {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+class DknobDevice {
+public:
+    explicit DknobDevice(const std::string& profile = "wm6");
+
+    harness::TestDevice device;
+
+    // Starts dknob and lets its first half-second poll lay the overlay out.
+    uint32_t start();
+    Overlay overlay();
+    uint32_t taskbar();
+    Rect taskbarRect();
+    Screen screenshot();
+
+    // The "Settings" value as the program stores it: six little-endian 32-bit fields.
+    void storeSettings(const std::array<int32_t, 6>& fields);
+    void storeSettingsValue(uint32_t type, const std::vector<uint8_t>& bytes);
+};
+
+std::vector<uint8_t> SettingsBytes(const std::array<int32_t, 6>& fields);
+
+}  // namespace product
