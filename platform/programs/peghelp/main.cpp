@@ -274,8 +274,10 @@ void UpdateTitle()
 {
     std::u16string title;
     const Page& p = g_page;
+    // A heading counts from when it reaches the first line of the window.
+    int firstLine = p.scroll + LineHeight(kNormal);
     for (size_t bi = 0; bi < p.doc.blocks.size() && bi < p.blockTop.size(); ++bi) {
-        if (p.blockTop[bi] > p.scroll + 2 * g_scale) break;
+        if (p.blockTop[bi] >= firstLine) break;
         if (p.doc.blocks[bi].kind == BlockKind::Heading) title = p.doc.BlockText(bi);
     }
     if (title.empty()) title = p.doc.title;
