@@ -78,26 +78,42 @@ void Screen::present(const gfx::Rect& area)
     }
 }
 
+// Copies pixels keeping their colour bits only (the source is a client's memory, never the image).
+static void ColourBits(uint32_t* __restrict out, const uint32_t* __restrict in, int n)
+{
+    for (int x = 0; x < n; ++x) out[x] = in[x] & 0x00FFFFFFu;
+}
+
 void Screen::composite(const gfx::Surface& src, gfx::Point origin, const gfx::Region& clip)
 {
     if (src.Empty()) return;
     gfx::Rect srcArea = gfx::Intersect(
         gfx::Offset(src.Bounds(), origin.x, origin.y), bounds());
     gfx::Surface img = image_.View();
+    int w = width();
     for (const gfx::Rect& c : clip.Rects()) {
         gfx::Rect r = gfx::Intersect(c, srcArea);
         if (r.Empty()) continue;
+        int n = int(r.Width());
+        // One pass into the image and, while the screen is on, the framebuffer.
         for (int y = r.top; y < r.bottom; ++y) {
             const uint32_t* in = src.Row(y - origin.y) + (r.left - origin.x);
             uint32_t* out = img.Row(y) + r.left;
-            int n = int(r.Width());
             if (bpp_ == 16) {
-                for (int x = 0; x < n; ++x) out[x] = gfx::From565(gfx::To565(in[x]));
+                uint16_t* fb = fb_ && on_ ? static_cast<uint16_t*>(fb_) + size_t(y) * w + r.left
+                                          : nullptr;
+                for (int x = 0; x < n; ++x) {
+                    uint16_t v = gfx::To565(in[x]);
+                    out[x] = gfx::From565(v);
+                    if (fb) fb[x] = v;
+                }
             } else {
-                for (int x = 0; x < n; ++x) out[x] = in[x] & 0x00FFFFFFu;
+                ColourBits(out, in, n);
+                if (fb_ && on_)
+                    std::memcpy(static_cast<uint32_t*>(fb_) + size_t(y) * w + r.left, out,
+                                size_t(n) * 4);
             }
         }
-        present(r);
     }
 }
 
@@ -131,8 +147,10 @@ gfx::Bitmap Screen::shown() const
 
 Display::~Display()
 {
-    for (auto& [tid, s] : surfaces)
+    for (auto& [key, s] : surfaces) {
+        if (s.map) munmap(const_cast<uint8_t*>(s.map), s.size);
         if (s.fd >= 0) ::close(s.fd);
+    }
 }
 
 }  // namespace gwes

@@ -60,10 +60,12 @@ private:
     size_t fbSize_ = 0;
 };
 
-// A thread's surface file, opened by the server on its first Composite.
-struct SurfaceFile {
-    uint64_t id = 0;
+// A client's shared pixel memory: its memfd, sealed against shrinking, mapped read-only.
+struct SharedSurface {
     int fd = -1;
+    uint64_t dev = 0, ino = 0;
+    const uint8_t* map = nullptr;
+    size_t size = 0;
 };
 
 struct IconRecord {
@@ -75,10 +77,9 @@ struct IconRecord {
 
 struct Display {
     Screen screen;
-    std::unordered_map<uint32_t, SurfaceFile> surfaces;   // by thread id
+    std::unordered_map<uint64_t, SharedSurface> surfaces;   // by pid << 32 | descriptor
     std::unordered_map<uint32_t, IconRecord> icons;       // by handle
     uint32_t nextIcon = 0;
-    std::vector<uint32_t> scratch;                        // pixels read for a composite
     ~Display();
 };
 

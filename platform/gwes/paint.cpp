@@ -8,10 +8,9 @@
 #include "display.h"
 #include "gfx/Png.h"
 
-#include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -221,53 +220,59 @@ void Server::onPaintTarget(Connection* c, PaintTarget& req)
     reply(c, r);
 }
 
-// Opens the calling thread's surface file, created by the client under the name the protocol
-// gives it. The name is made here from numbers only, and the file must be a regular file of
-// this user; once open, the name is removed so that nothing is left behind when the thread ends.
-static int SurfaceFd(Server& s, Thread* t, u64 id)
+// The client's shared pixel memory: its memfd, opened through /proc and mapped read-only. Only a
+// memfd sealed against shrinking is used, so that the mapping can never lose its pages under the
+// server. Mappings of processes that have ended are dropped here.
+static SharedSurface* SurfaceOf(Server& s, Process* p, u32 descriptor, u64 needed)
 {
     Display& d = *s.display;
     for (auto it = d.surfaces.begin(); it != d.surfaces.end();) {
-        if (!s.threads.count(it->first)) {
+        Process* owner = s.findProcess(u32(it->first >> 32));
+        if (!owner || owner->state == ProcessState::Exited) {
+            if (it->second.map) munmap(const_cast<uint8_t*>(it->second.map), it->second.size);
             if (it->second.fd >= 0) ::close(it->second.fd);
             it = d.surfaces.erase(it);
         } else {
             ++it;
         }
     }
-    SurfaceFile& f = d.surfaces[t->tid];
-    if (f.fd >= 0 && f.id == id) return f.fd;
-    if (f.fd >= 0) ::close(f.fd);
-    f = SurfaceFile{};
-    char name[96];
-    std::snprintf(name, sizeof(name), "/run/surface-%u-%u-%016" PRIx64, t->process->pid, t->tid,
-                  id);
-    std::string path = s.deviceDir + name;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
-        ::close(fd);
-        return -1;
+    if (descriptor > 0xFFFFF) return nullptr;
+    char path[64];
+    std::snprintf(path, sizeof(path), "/proc/%u/fd/%u", p->pid, descriptor);
+    struct stat now;
+    if (stat(path, &now) != 0) return nullptr;
+    u64 key = u64(p->pid) << 32 | descriptor;
+    SharedSurface& m = d.surfaces[key];
+    if (m.fd < 0 || m.dev != u64(now.st_dev) || m.ino != u64(now.st_ino)) {
+        // A descriptor seen for the first time, or reused for another file.
+        if (m.map) munmap(const_cast<uint8_t*>(m.map), m.size);
+        if (m.fd >= 0) ::close(m.fd);
+        m = SharedSurface{};
+        int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st;
+        if (fd < 0) return nullptr;
+        int seals = fcntl(fd, F_GET_SEALS);
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || seals < 0 || !(seals & F_SEAL_SHRINK)) {
+            ::close(fd);
+            d.surfaces.erase(key);
+            return nullptr;
+        }
+        m.fd = fd;
+        m.dev = u64(st.st_dev);
+        m.ino = u64(st.st_ino);
     }
-    unlink(path.c_str());
-    f.id = id;
-    f.fd = fd;
-    return fd;
-}
-
-static bool ReadFully(int fd, void* out, size_t size, u64 offset)
-{
-    auto* p = static_cast<uint8_t*>(out);
-    while (size) {
-        ssize_t n = pread(fd, p, size, off_t(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= size_t(n);
-        offset += u64(n);
+    if (needed > m.size) {
+        // It has grown since it was mapped.
+        struct stat st;
+        if (fstat(m.fd, &st) != 0 || u64(st.st_size) < needed || u64(st.st_size) > (u64(1) << 32))
+            return nullptr;
+        void* map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, m.fd, 0);
+        if (map == MAP_FAILED) return nullptr;
+        if (m.map) munmap(const_cast<uint8_t*>(m.map), m.size);
+        m.map = static_cast<const uint8_t*>(map);
+        m.size = size_t(st.st_size);
     }
-    return true;
+    return &m;
 }
 
 void Server::onComposite(Connection* c, Composite& req)
@@ -278,9 +283,12 @@ void Server::onComposite(Connection* c, Composite& req)
     Display& d = ensureDisplay();
     syncScreenPower();
     gfx::Rect rect = ToGfx(req.rect);
+    bool inline_ = req.surface == kInlinePixels;
     if (rect.Empty() || rect.Width() > gfx::kMaxBitmapSide || rect.Height() > gfx::kMaxBitmapSide ||
-        req.stride < rect.Width() || req.stride > u32(gfx::kMaxBitmapSide) ||
-        req.offset > (u64(1) << 40)) {
+        req.stride < rect.Width() || req.stride > u32(gfx::kMaxBitmapSide) || (req.offset & 3) ||
+        req.offset > (u64(1) << 32) ||
+        (inline_ && (req.stride != rect.Width() ||
+                     req.pixels.size() != size_t(rect.Width()) * size_t(rect.Height()) * 4))) {
         r.error = kErrInvalidParameter;
         reply(c, r);
         return;
@@ -307,24 +315,18 @@ void Server::onComposite(Connection* c, Composite& req)
     }
     if (clip.Empty()) { reply(c, r); return; }
 
-    // Read the rows and columns of the pixels that can show.
-    gfx::Rect b = clip.Bounds();
-    int cols = int(b.Width()), rows = int(b.Height());
-    u64 first = req.offset + (u64(b.top - dest.top) * req.stride + u64(b.left - dest.left)) * 4;
-    int fd = SurfaceFd(*this, t, req.surface);
-    if (fd < 0) { r.error = kErrInvalidHandle; reply(c, r); return; }
-    d.scratch.resize(size_t(cols) * size_t(rows));
-    bool ok = true;
-    if (u32(cols) == req.stride) {
-        ok = ReadFully(fd, d.scratch.data(), d.scratch.size() * 4, first);
+    int w = int(rect.Width()), h = int(rect.Height());
+    const uint32_t* pixels = nullptr;
+    if (inline_) {
+        pixels = reinterpret_cast<const uint32_t*>(req.pixels.data());
     } else {
-        for (int y = 0; y < rows && ok; ++y)
-            ok = ReadFully(fd, d.scratch.data() + size_t(y) * cols, size_t(cols) * 4,
-                           first + u64(y) * req.stride * 4);
+        u64 needed = req.offset + (u64(h - 1) * req.stride + u64(w)) * 4;
+        SharedSurface* s = SurfaceOf(*this, t->process, req.surface, needed);
+        if (!s) { r.error = kErrInvalidHandle; reply(c, r); return; }
+        pixels = reinterpret_cast<const uint32_t*>(s->map + req.offset);
     }
-    if (!ok) { r.error = kErrInvalidParameter; reply(c, r); return; }
-    gfx::Surface src{d.scratch.data(), cols, rows, cols};
-    d.screen.composite(src, gfx::Point{b.left, b.top}, clip);
+    gfx::Surface src{const_cast<uint32_t*>(pixels), w, h, ptrdiff_t(req.stride)};
+    d.screen.composite(src, gfx::Point{dest.left, dest.top}, clip);
     reply(c, r);
 }
 

@@ -607,14 +607,14 @@ struct SoftReset {
 // The server owns the screen: a framebuffer file (Hello's `framebuffer`) of screenWidth x
 // screenHeight pixels, rows top-down without padding, 32-bit 0x00RRGGBB little-endian or 16-bit
 // RGB565 as bitsPerPixel says. Clients map it read-only to start their drawing from what the screen
-// shows; it is black while the screen is off. Drawing is composited by the server: a client writes
-// pixels into its thread's surface file and sends Composite, which copies them to the screen clipped
-// to the window's visible region (every window clips its children and the siblings above it, and
+// shows; it is black while the screen is off. Drawing is composited by the server: a client draws
+// into shared memory and sends Composite, which copies the pixels to the screen clipped to the
+// window's visible region (every window clips its children and the siblings above it, and
 // is clipped by its ancestors) and, for a paint, to the region BeginPaint took.
 //
-// A thread's surface file is DIR/run/surface-<pid>-<tid>-<surface as 16 hex digits>, created by the
-// client (mode 0600) before its first Composite naming that surface; the server opens it once,
-// removes the name and reads the pixels it is told about from it.
+// The pixels travel through shared memory: the client keeps a memfd sealed against shrinking
+// (F_SEAL_SHRINK) and names it by its descriptor number in the client process; the server opens
+// it through /proc/<pid>/fd/<n>, checks the seal and maps it read-only, once per memfd.
 
 // What a DC draws on: a window's client area, the whole window (GetWindowDC), or the screen.
 enum class PaintArea : u8 { Client = 0, Window = 1, Screen = 2 };
@@ -656,15 +656,16 @@ struct BeginPaint {
 };
 
 // Composites rect (in the area's coordinates) of a DC onto the screen. The pixels are 32-bit,
-// rect's width by height, `stride` pixels apart, from byte `offset` of the thread's surface file
-// `surface`. With clip set they are also clipped to `region` (a paint's update region, in the
-// area's coordinates).
+// rect's width by height, `stride` pixels apart, from byte `offset` of the client's memfd
+// `surface`, or, with surface kInlinePixels, from `pixels` (rows of rect's width). With clip set
+// they are also clipped to `region` (a paint's update region, in the area's coordinates).
+constexpr u32 kInlinePixels = 0xFFFFFFFF;
 struct Composite {
     static constexpr Op op = Op::Composite;
     u32 hwnd = 0; PaintArea area = PaintArea::Client; Rect rect;
-    u64 surface = 0; u64 offset = 0; u32 stride = 0;
+    u32 surface = kInlinePixels; u64 offset = 0; u32 stride = 0; Bytes pixels;
     u8 clip = 0; std::vector<Rect> region;
-    PROTO_FIELDS(hwnd, area, rect, surface, offset, stride, clip, region)
+    PROTO_FIELDS(hwnd, area, rect, surface, offset, stride, pixels, clip, region)
     using Reply = Status;
 };
 

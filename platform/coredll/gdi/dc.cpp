@@ -38,7 +38,7 @@ Canvas::Canvas(DC* d) : dc(d)
             clipAll = false;
         }
     } else {
-        surface = dc->buffer.View();
+        surface = dc->buffer;
         ox = -dc->bufferRect.left;
         oy = -dc->bufferRect.top;
         clipRgn = dc->sysClip;
@@ -93,15 +93,19 @@ HDC CreateWindowDC(HWND hwnd, proto::PaintArea area, const proto::Rect& screenAr
     } else {
         dc->sysClip = whole;
     }
-    dc->bufferRect = want;
-    if (!want.Empty()) {
-        dc->buffer = gfx::Bitmap(int(want.Width()), int(want.Height()));
-        ReadScreen(gfx::Offset(want, screenArea.left, screenArea.top), dc->buffer.View());
-    }
     Guard g(Lock());
+    dc->bufferRect = want;
+    if (!AllocateBuffer(dc.get(), int(want.Width()), int(want.Height()))) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (!dc->buffer.Empty())
+        ReadScreen(gfx::Offset(want, screenArea.left, screenArea.top), dc->buffer);
     dc->s = DefaultState();
     return static_cast<HDC>(Insert(std::move(dc)));
 }
+
+DC::~DC() { FreeBuffer(this); }
 
 void FlushWindowDC(DC* dc)
 {
@@ -109,9 +113,7 @@ void FlushWindowDC(DC* dc)
     dc->dirty = {};
     if (dc->paint) d = gfx::Intersect(d, dc->sysClip.Bounds());
     if (d.Empty()) return;
-    gfx::Surface src =
-        dc->buffer.View().Sub(gfx::Offset(d, -dc->bufferRect.left, -dc->bufferRect.top));
-    SendPixels(dc->hwnd, dc->area, d, src, dc->paint ? &dc->paintRegion : nullptr);
+    SendPixels(dc, d, dc->paint ? &dc->paintRegion : nullptr);
 }
 
 bool ReleaseWindowDC(HDC hdc)

@@ -117,11 +117,14 @@ struct DC : Object {
     DWORD threadId = 0;
     int areaWidth = 0, areaHeight = 0;
     gfx::Point areaOrigin;                // the area's top-left on the screen, when made
-    gfx::Bitmap buffer;                   // covers bufferRect
+    gfx::Surface buffer;                  // covers bufferRect: shared memory, or ownBuffer
+    gfx::Bitmap ownBuffer;
+    size_t arenaOffset = SIZE_MAX;
     gfx::Rect bufferRect;                 // device coordinates
     gfx::Region sysClip;                  // the paint region, or the whole area
     std::vector<proto::Rect> paintRegion;
     gfx::Rect dirty;                      // device coordinates
+    ~DC() override;
 };
 
 // The handle table.
@@ -201,9 +204,11 @@ bool ReleaseWindowDC(HDC hdc);
 // Copies the screen's pixels under rect (screen coordinates) into dst (black where there is no
 // screen, or while it is off).
 void ReadScreen(const gfx::Rect& rect, const gfx::Surface& dst);
-// Hands the server pixels of a window DC: rect (area coordinates) of src at (0, 0).
-bool SendPixels(HWND hwnd, proto::PaintArea area, const gfx::Rect& rect, const gfx::Surface& src,
-                const std::vector<proto::Rect>* region);
+// A window DC's buffer, in the process's shared pixel memory when it can be.
+bool AllocateBuffer(DC* dc, int width, int height);
+void FreeBuffer(DC* dc);
+// Hands the server the pixels of rect (the DC's device coordinates) of a window DC.
+bool SendPixels(DC* dc, const gfx::Rect& rect, const std::vector<proto::Rect>* region);
 
 // ---- icons (icon.cpp) -------------------------------------------------------------------------
 
