@@ -1,6 +1,6 @@
 // Painting and compositing a window the way the product paints (an off-screen bitmap, one BitBlt
-// to the window DC, EndPaint), timed inside the device program from InvalidateRect to the return
-// of UpdateWindow, which covers BeginPaint, the drawing, the hand-over of the pixels and the
+// to the window DC, EndPaint), timed inside the device program from the call of BeginPaint to the
+// return of EndPaint: taking the update region, the drawing, the hand-over of the pixels and the
 // server's compositing. Run by hand: gdi_bench [--benchmark_...].
 #include "harness.h"
 

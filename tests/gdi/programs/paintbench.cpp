@@ -1,8 +1,8 @@
 // A device program for the painting benchmark: a window of the size asked for that paints the
 // way the product does (an off-screen bitmap, a gradient, text and an icon, one BitBlt to the
-// window), and on WM_USER + 10 repaints itself wParam times, timing each paint from
-// InvalidateRect to the return of UpdateWindow. The times go to
-// HKEY_CURRENT_USER\Software\PaintBench "Times" as 32-bit nanosecond counts.
+// window), and on WM_USER + 10 repaints itself wParam times, timing each paint from the call of
+// BeginPaint to the return of EndPaint. The times go to HKEY_CURRENT_USER\Software\PaintBench
+// "Times" as 32-bit nanosecond counts.
 #include <windows.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@ namespace {
 
 HICON g_icon;
 int g_width, g_height;
+std::vector<DWORD> g_times;
 
 HICON MakeIcon()
 {
@@ -37,6 +38,7 @@ HICON MakeIcon()
 
 void Paint(HWND hwnd)
 {
+    auto start = std::chrono::steady_clock::now();
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     HDC mem = CreateCompatibleDC(dc);
@@ -55,6 +57,9 @@ void Paint(HWND hwnd)
     DeleteObject(bmp);
     DeleteDC(mem);
     EndPaint(hwnd, &ps);
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                   start);
+    g_times.push_back(DWORD(ns.count()));
 }
 
 LRESULT CALLBACK BenchProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -62,20 +67,16 @@ LRESULT CALLBACK BenchProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     switch (msg) {
     case WM_PAINT: Paint(hwnd); return 0;
     case WM_USER + 10: {
-        std::vector<DWORD> times;
+        g_times.clear();
         for (WPARAM i = 0; i < wp; ++i) {
-            auto start = std::chrono::steady_clock::now();
             InvalidateRect(hwnd, nullptr, FALSE);
             UpdateWindow(hwnd);
-            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::steady_clock::now() - start);
-            times.push_back(DWORD(ns.count()));
         }
         HKEY key;
         RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\PaintBench"), 0, nullptr, 0, 0, nullptr,
                         &key, nullptr);
-        RegSetValueExW(key, TEXT("Times"), 0, REG_BINARY, reinterpret_cast<BYTE*>(times.data()),
-                       DWORD(times.size() * sizeof(DWORD)));
+        RegSetValueExW(key, TEXT("Times"), 0, REG_BINARY, reinterpret_cast<BYTE*>(g_times.data()),
+                       DWORD(g_times.size() * sizeof(DWORD)));
         RegCloseKey(key);
         return 0;
     }
