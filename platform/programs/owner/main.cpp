@@ -65,6 +65,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_ACTIVATE:
         if (LOWORD(wp) != WA_INACTIVE) SetFocus(g_name);
         return 0;
+    case WM_CTLCOLORSTATIC:   // the label sits on the page's white, not on a button face
+        SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     case WM_COMMAND:
         if (LOWORD(wp) == IDOK) {
             SaveName();
