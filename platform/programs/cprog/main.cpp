@@ -61,7 +61,6 @@ INT_PTR CALLBACK PhoneProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp)
     case WM_INITDIALOG: {
         SHINITDLGINFO info = {SHIDIM_FLAGS, dialog, SHIDIF_SIZEDLGFULLSCREEN};
         SHInitDialog(&info);
-        SetWindowTextW(dialog, kTitle);
         ShowNumber(dialog);
         return TRUE;
     }
