@@ -318,6 +318,8 @@ const Refusal kRefusals[] = {
      "\\My Documents\\keep.txt is a file, not a folder"},
     {"two files to one destination", "File=a.txt|\\PROGRAM FILES\\broken\\A.TXT",
      "manifest.txt line 4: destination '\\PROGRAM FILES\\broken\\A.TXT' is already made by line 3"},
+    {"a file where the package makes a folder", "File=a.txt|%InstallDir%",
+     "manifest.txt line 4: destination '\\Program Files\\Broken' is a folder the package makes"},
     {"an unknown macro", "File=a.txt|%CE1%\\a.txt",
      "manifest.txt line 4: destination '%CE1%\\a.txt' uses an unknown folder macro %CE1%"},
     {"an unknown value type", "Registry=HKCU\\Software\\Broken|V|qword|1",

@@ -489,6 +489,10 @@ int Install(const std::u16string& packageFolder, Log& log)
                       ErrorText(GetLastError()) + "); its removal exports will not be called");
             ++failed.files;
         }
+    } else if (!record.setupLibrary.empty()) {
+        // This version has no setup library: the earlier one's must not run at removal.
+        DeleteFileW(record.setupLibrary.c_str());
+        record.setupLibrary.clear();
     }
     CreateDirectoryW(kAppMgrFolder, nullptr);
     if (!WriteRecord(record)) {

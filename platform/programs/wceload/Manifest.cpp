@@ -401,6 +401,21 @@ bool ParseManifest(std::string_view bytes, Manifest* m, std::vector<std::string>
                 m->registry.push_back(std::move(e));
         }
     }
+    // A file cannot go where the package makes a folder.
+    std::map<std::u16string, bool> folders;
+    if (!m->installDir.empty()) folders[Folded(m->installDir)] = true;
+    for (const auto& f : m->files)
+        for (const auto& p : ParentFolders(f.destination)) folders[Folded(p)] = true;
+    for (const auto& s : m->shortcuts)
+        for (const auto& p : ParentFolders(s.shortcut)) folders[Folded(p)] = true;
+    for (const auto& f : m->files)
+        if (folders.count(Folded(f.destination)))
+            errors->push_back(At(f.line) + "destination '" + Narrow(f.destination) +
+                              "' is a folder the package makes");
+    for (const auto& s : m->shortcuts)
+        if (folders.count(Folded(s.shortcut)))
+            errors->push_back(At(s.line) + "shortcut '" + Narrow(s.shortcut) +
+                              "' is a folder the package makes");
     return errors->empty();
 }
 
