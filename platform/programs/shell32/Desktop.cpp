@@ -1,6 +1,8 @@
 // The Today screen: the date, the owner's name and the day's summary lines.
 #include "Desktop.h"
 
+#include "CaptionShade.h"
+#include "Launch.h"
 #include "Shell.h"
 
 #include <string>
@@ -28,6 +30,10 @@ constexpr COLORREF kHeaderBottom = RGB(176, 202, 242);
 constexpr COLORREF kHeaderText = RGB(0, 32, 112);
 constexpr COLORREF kText = RGB(0, 0, 0);
 constexpr COLORREF kRule = RGB(200, 210, 230);
+constexpr COLORREF kSoftKeyText = RGB(255, 255, 255);
+
+constexpr WCHAR kCalendarLink[] = TEXT("\\Windows\\calendar.lnk");
+constexpr WCHAR kContactsLink[] = TEXT("\\Windows\\addrbook.lnk");
 
 int Scaled(int base) { return base * GetMetrics().scale; }
 
@@ -141,6 +147,9 @@ LRESULT Desktop::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     case WM_SETTINGCHANGE:
         InvalidateRect(m_hwnd, nullptr, FALSE);   // the owner's name may have changed
         return 0;
+    case WM_LBUTTONDOWN: OnButtonDown(short(LOWORD(lp)), short(HIWORD(lp))); return 0;
+    case WM_LBUTTONUP:   OnButtonUp(short(LOWORD(lp)), short(HIWORD(lp))); return 0;
+    case WM_CAPTURECHANGED: m_pressed = SoftKey::None; return 0;
     case WM_ERASEBKGND: return 1;   // the paint covers every pixel
     case WM_PAINT:      Paint(); return 0;
     case WM_CLOSE:      return 0;   // the desktop is never closed
@@ -154,6 +163,36 @@ void Desktop::OnDateTimer()
     SYSTEMTIME now;
     GetLocalTime(&now);
     if (now.wDay != m_paintedDay) InvalidateRect(m_hwnd, nullptr, FALSE);
+}
+
+RECT Desktop::SoftKeyBar() const
+{
+    RECT client;
+    GetClientRect(m_hwnd, &client);
+    client.top = client.bottom - GetMetrics().taskBarHeight();
+    return client;
+}
+
+Desktop::SoftKey Desktop::SoftKeyAt(int x, int y) const
+{
+    RECT bar = SoftKeyBar();
+    if (x < bar.left || x >= bar.right || y < bar.top || y >= bar.bottom) return SoftKey::None;
+    return x < (bar.left + bar.right) / 2 ? SoftKey::Calendar : SoftKey::Contacts;
+}
+
+void Desktop::OnButtonDown(int x, int y)
+{
+    m_pressed = SoftKeyAt(x, y);
+    if (m_pressed != SoftKey::None) SetCapture(m_hwnd);
+}
+
+void Desktop::OnButtonUp(int x, int y)
+{
+    SoftKey pressed = m_pressed;
+    m_pressed = SoftKey::None;
+    if (GetCapture() == m_hwnd) ReleaseCapture();
+    if (pressed == SoftKey::None || SoftKeyAt(x, y) != pressed) return;
+    LaunchShortcut(pressed == SoftKey::Calendar ? kCalendarLink : kContactsLink);
 }
 
 void Desktop::Paint()
@@ -217,9 +256,25 @@ void Desktop::PaintInto(HDC dc, const RECT& client, const SYSTEMTIME& today)
         DrawTextW(dc, text, -1, &line, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         Rule(dc, client.left, client.right, line.bottom);
     }
+    SelectObject(dc, bold);
+    PaintSoftKeys(dc, SoftKeyBar());
     SelectObject(dc, old);
     DeleteObject(bold);
     DeleteObject(normal);
+}
+
+void Desktop::PaintSoftKeys(HDC dc, const RECT& bar)
+{
+    const Metrics& m = GetMetrics();
+    POINT origin = {0, 0};
+    ClientToScreen(m_hwnd, &origin);
+    PaintCaption(dc, bar, CaptionColour(m.osVersion), origin.x, bar.top, m.osVersion, m.scale);
+    SetTextColor(dc, kSoftKeyText);
+    int middle = (bar.left + bar.right) / 2;
+    RECT left = {bar.left, bar.top, middle, bar.bottom};
+    RECT right = {middle, bar.top, bar.right, bar.bottom};
+    DrawTextW(dc, TEXT("Calendar"), -1, &left, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawTextW(dc, TEXT("Contacts"), -1, &right, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 }  // namespace shell

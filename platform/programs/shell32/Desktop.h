@@ -1,5 +1,6 @@
 // The desktop: the Today screen below the taskbar, the window the system shows when no
-// program is in front. Its title is "Desktop"; the shell names it the desktop window.
+// program is in front. Its title is "Desktop"; the shell names it the desktop window. Its soft
+// keys at the bottom open Calendar and Contacts through their shortcuts in \Windows.
 #pragma once
 
 #include <windows.h>
@@ -14,12 +15,20 @@ public:
 private:
     static LRESULT CALLBACK StaticWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp);
+    enum class SoftKey { None, Calendar, Contacts };
+
     void OnDateTimer();
+    void OnButtonDown(int x, int y);
+    void OnButtonUp(int x, int y);
+    SoftKey SoftKeyAt(int x, int y) const;
+    RECT SoftKeyBar() const;
     void Paint();
     void PaintInto(HDC dc, const RECT& client, const SYSTEMTIME& today);
+    void PaintSoftKeys(HDC dc, const RECT& bar);
 
     HWND m_hwnd = nullptr;
     WORD m_paintedDay = 0;
+    SoftKey m_pressed = SoftKey::None;
 };
 
 }  // namespace shell

@@ -1,7 +1,6 @@
-// The StartUp folder: shortcuts and programs started at boot.
-#include "StartUp.h"
+// Starting programs by shortcut or path, and the StartUp folder at boot.
+#include "Launch.h"
 
-#include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -51,18 +50,30 @@ void SplitCommand(const std::u16string& command, std::u16string& image, std::u16
     args = command.substr(end);
 }
 
-void Start(const std::u16string& image, std::u16string args)
+bool Start(const std::u16string& image, std::u16string args)
 {
-    if (image.empty()) return;
+    if (image.empty()) return false;
     PROCESS_INFORMATION pi = {};
-    if (CreateProcessW(image.c_str(), args.empty() ? nullptr : args.data(), nullptr, nullptr,
-                       FALSE, 0, nullptr, nullptr, nullptr, &pi)) {
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
+    if (!CreateProcessW(image.c_str(), args.empty() ? nullptr : args.data(), nullptr, nullptr,
+                        FALSE, 0, nullptr, nullptr, nullptr, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
 }
 
 }  // namespace
+
+bool LaunchShortcut(LPCWSTR path)
+{
+    WCHAR shortcut[MAX_PATH] = {};
+    WCHAR target[MAX_PATH] = {};
+    std::u16string(path).substr(0, MAX_PATH - 1).copy(shortcut, MAX_PATH - 1);
+    if (!SHGetShortcutTarget(shortcut, target, MAX_PATH)) return false;
+    std::u16string image, args;
+    SplitCommand(target, image, args);
+    return Start(image, args);
+}
 
 void LaunchStartUp()
 {
@@ -86,11 +97,7 @@ void LaunchStartUp()
         if (EndsWithNoCase(name, TEXT(".exe"))) {
             Start(path, {});
         } else if (EndsWithNoCase(name, TEXT(".lnk"))) {
-            WCHAR target[MAX_PATH] = {};
-            if (!SHGetShortcutTarget(path.data(), target, MAX_PATH)) continue;
-            std::u16string image, args;
-            SplitCommand(target, image, args);
-            Start(image, args);
+            LaunchShortcut(path.c_str());
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "CaptionShade.h"
 #include "Shell.h"
+#include "StartMenu.h"
 #include "resource.h"
 
 namespace shell {
@@ -166,8 +167,17 @@ void TaskBar::OnButtonUp(int x, int y)
     m_pressed = Part::None;
     if (GetCapture() == m_hwnd) ReleaseCapture();
     if (pressed == Part::None || PartAt(x, y) != pressed) return;
-    // The start button has no menu yet: a tap on it does nothing.
     if (pressed == Part::Corner) OnCornerTap();
+    else if (pressed == Part::Start) OnStartTap();
+}
+
+void TaskBar::OnStartTap()
+{
+    // The menu drops from the start button's lower left corner.
+    POINT below = {0, Scaled(kTaskBarBaseHeight)};
+    ClientToScreen(m_hwnd, &below);
+    ShowStartMenu(m_hwnd, below.x, below.y);
+    OnPollTimer();
 }
 
 void TaskBar::OnCornerTap()
@@ -186,8 +196,8 @@ TaskBar::View TaskBar::CurrentView() const
     View v;
     v.foreground = GetForegroundWindow();
     HWND desktop = GetDesktopWindow();
-    bool desktopInFront = !v.foreground || v.foreground == desktop;
-    if (desktopInFront) {
+    v.desktopInFront = !v.foreground || v.foreground == desktop;
+    if (v.desktopInFront) {
         v.title = kStartTitle;
     } else {
         WCHAR title[kTitleMaxChars + 1] = {};
@@ -195,7 +205,7 @@ TaskBar::View TaskBar::CurrentView() const
         v.title.assign(title, n > 0 ? size_t(n) : 0);
         v.okButton = (GetWindowLongW(v.foreground, GWL_EXSTYLE) & WS_EX_CAPTIONOKBTN) != 0;
     }
-    v.clockShown = !m_clock.limited || desktopInFront;
+    v.clockShown = !m_clock.limited || v.desktopInFront;
     SYSTEMTIME now;
     GetLocalTime(&now);
     v.hour = now.wHour;
@@ -279,8 +289,9 @@ void TaskBar::PaintInto(HDC dc, const RECT& client, const View& view)
     DrawTextW(dc, view.title.c_str(), int(view.title.size()), &title,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     RECT corner = l.corner;
-    DrawTextW(dc, view.okButton ? TEXT("ok") : TEXT("X"), -1, &corner,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (!view.desktopInFront)
+        DrawTextW(dc, view.okButton ? TEXT("ok") : TEXT("X"), -1, &corner,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SelectObject(dc, old);
     DeleteObject(bold);
 

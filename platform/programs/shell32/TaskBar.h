@@ -1,7 +1,7 @@
 // HHTaskBar: the system taskbar along the top of the screen. It shows the start button, the
 // title of the program in front, tray icons, the clock and, at its right end, X or ok; a tap
 // at that end minimizes the program in front, or answers OK for a window with the caption OK
-// button. It never takes the foreground.
+// button; a tap on the start button opens the Start menu. It never takes the foreground.
 #pragma once
 
 #include <windows.h>
@@ -23,6 +23,7 @@ private:
     // What a paint shows; the poll repaints when it changes.
     struct View {
         HWND foreground = nullptr;
+        bool desktopInFront = true;   // or no window in front: nothing to close
         std::u16string title;
         bool okButton = false;
         bool clockShown = false;
@@ -46,6 +47,7 @@ private:
     void OnButtonDown(int x, int y);
     void OnButtonUp(int x, int y);
     void OnCornerTap();
+    void OnStartTap();
     void ArmMinuteTimer();
 
     Part PartAt(int x, int y) const;

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "Desktop.h"
+#include "Launch.h"
 #include "Shell.h"
-#include "StartUp.h"
 #include "TaskBar.h"
 
 // The system's hook for naming the desktop window; the shell is its only caller, so it is
