@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -245,6 +246,216 @@ TEST_F(ShellScenario, NotesQuitsOnCtrlQWithExitCodeZero)
     device.keyPress('Q');
     device.key(kVkControl, false);
     EXPECT_EQ(device.waitExit(notes), 0u);
+}
+
+class ShellStartMenu : public ShellScenario {
+protected:
+    void SetUp() override
+    {
+        // A Start menu of Today and one program, so that its places are known.
+        std::filesystem::path menu = device.dir() + "/fs/Windows/Start Menu";
+        for (const auto& e : std::filesystem::recursive_directory_iterator(menu))
+            if (e.is_regular_file()) std::filesystem::remove(e.path());
+        std::ofstream(menu / "Programs" / "Notes.lnk") << "32#\"\\Windows\\notes.exe\" -exitcode 12";
+    }
+    // The shell's menu window: its only top-level window besides the taskbar and desktop.
+    std::optional<proto::Rect> menuWindow()
+    {
+        control::WindowList list = device.windows();
+        uint32_t shell = device.window(taskBar()).pid;
+        for (const auto& w : list.windows)
+            if (w.depth == 0 && w.record.pid == shell && w.record.hwnd != list.desktop &&
+                w.record.className != u"HHTaskBar" && w.record.visible)
+                return w.record.window;
+        return std::nullopt;
+    }
+    proto::Rect open()
+    {
+        device.tap(10, 13);
+        device.advance(100ms);
+        auto menu = menuWindow();
+        if (!menu) throw harness::Failure("no Start menu");
+        return *menu;
+    }
+};
+
+TEST_F(ShellStartMenu, StartsTheChosenProgramsShortcut)
+{
+    proto::Rect menu = open();
+    device.tap(menu.left + 10, menu.bottom - 6);   // the last item: Notes
+    device.advance(200ms);
+    EXPECT_FALSE(menuWindow());
+    bool started = false;
+    for (const auto& p : device.control().processes())
+        started |= p.image == kNotes && p.commandLine == u"-exitcode 12";
+    EXPECT_TRUE(started);
+}
+
+TEST_F(ShellStartMenu, TodayBringsTheDesktopForward)
+{
+    startNotes();
+    ASSERT_NE(device.foreground(), device.windows().desktop);
+    proto::Rect menu = open();
+    device.tap(menu.left + 10, menu.top + 6);   // the first item: Today
+    device.advance(200ms);
+    EXPECT_EQ(device.foreground(), device.windows().desktop);
+}
+
+// ---- what the shell paints ----------------------------------------------------------------
+
+// The device screen as the server shows it: 32 bits per pixel, 0x00RRGGBB, row after row.
+struct Screen32 {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    std::vector<uint32_t> area(int left, int top, int right, int bottom) const
+    {
+        std::vector<uint32_t> out;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) out.push_back(at(x, y));
+        return out;
+    }
+};
+
+Screen32 Capture(TestDevice& device, int width, int height)
+{
+    device.settle();
+    Screen32 s;
+    s.width = width;
+    s.height = height;
+    s.pixels.resize(size_t(width) * size_t(height));
+    std::ifstream in(device.dir() + "/run/framebuffer", std::ios::binary);
+    in.read(reinterpret_cast<char*>(s.pixels.data()), std::streamsize(s.pixels.size() * 4));
+    EXPECT_TRUE(in) << "no framebuffer";
+    return s;
+}
+
+constexpr uint32_t Rgb(int r, int g, int b) { return uint32_t(r << 16 | g << 8 | b); }
+
+struct LookCase {
+    const char* profile;
+    int width, height;
+    struct Probe {
+        int x, y;
+        uint32_t colour;
+    } probes[4];
+};
+
+TEST(ShellLook, TaskBarPaintsTheCaptionLookOfEachOsVersion)
+{
+    // The default caption colour (16, 85, 181): flat before CE 5; from CE 5 a ramp from the
+    // screen's edges to its centre; from CE 5.2 with a lit top strip over a darker body.
+    const LookCase cases[] = {
+        {"ppc2003", 240, 320, {{0, 1, Rgb(16, 85, 181)}, {120, 1, Rgb(16, 85, 181)},
+                               {120, 24, Rgb(16, 85, 181)}, {239, 24, Rgb(16, 85, 181)}}},
+        {"wm5", 240, 320, {{0, 1, Rgb(0, 64, 155)}, {120, 1, Rgb(43, 113, 211)},
+                           {0, 24, Rgb(0, 64, 155)}, {120, 24, Rgb(43, 113, 211)}}},
+        {"wm6", 240, 320, {{0, 1, Rgb(101, 123, 155)}, {120, 1, Rgb(91, 129, 182)},
+                           {0, 24, Rgb(0, 27, 65)}, {120, 24, Rgb(0, 52, 141)}}},
+        {"wm6-vga", 480, 640, {{0, 1, Rgb(101, 123, 155)}, {240, 3, Rgb(91, 129, 182)},
+                               {0, 50, Rgb(0, 27, 65)}, {240, 48, Rgb(0, 52, 141)}}},
+    };
+    for (const LookCase& c : cases) {
+        SCOPED_TRACE(c.profile);
+        TestDevice device(c.profile);
+        device.advance(100ms);
+        Screen32 screen = Capture(device, c.width, c.height);
+        for (const auto& p : c.probes) {
+            SCOPED_TRACE(testing::Message() << "at " << p.x << "," << p.y);
+            EXPECT_EQ(screen.at(p.x, p.y), p.colour);
+        }
+    }
+}
+
+TEST(ShellLook, BeforeCe5TheCaptionColourComesFromTheRegistry)
+{
+    TestDevice device("ppc2003");
+    device.control().regSet(u"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Color", u"8", 3,
+                            {200, 30, 40, 0});
+    device.advance(600ms);   // the taskbar's poll sees the colour
+    EXPECT_EQ(Capture(device, 240, 320).at(120, 1), Rgb(200, 30, 40));
+}
+
+class ShellLookScenario : public testing::Test {
+protected:
+    TestDevice device;
+    uint32_t bar = 0;
+
+    void SetUp() override
+    {
+        bar = device.findWindow(u"HHTaskBar");
+        // 2008-03-04 13:05:00 UTC, a time far from the next minute's change.
+        device.control().setTime(1204635900000LL, 0);
+        device.advance(100ms);
+    }
+    std::vector<uint32_t> taskBar() { return Capture(device, 240, 320).area(0, 0, 240, 26); }
+    std::vector<uint32_t> title() { return Capture(device, 240, 320).area(30, 0, 150, 26); }
+    void settingChanged()
+    {
+        device.post(bar, 0x001A);   // WM_SETTINGCHANGE
+        device.advance(100ms);
+    }
+};
+
+TEST_F(ShellLookScenario, TitleFollowsTheProgramInFront)
+{
+    std::vector<uint32_t> desktop = title();
+    uint32_t notes = device.run(kNotes);
+    device.advance(600ms);
+    EXPECT_NE(title(), desktop);
+    for (const auto& w : device.windows().windows)
+        if (w.record.pid == notes && w.depth == 0) device.post(w.record.hwnd, kWmClose);
+    device.waitExit(notes);
+    device.advance(600ms);
+    EXPECT_EQ(title(), desktop);
+}
+
+TEST_F(ShellLookScenario, LimitedClockShowsOnlyWhileTheDesktopIsInFront)
+{
+    const std::u16string taskbarKey = u"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Shell\\Taskbar";
+    device.run(kNotes);
+    device.advance(600ms);
+    std::vector<uint32_t> shown = taskBar();
+    device.regSetDword(taskbarKey, u"LimitedClock", 1);
+    settingChanged();
+    EXPECT_NE(taskBar(), shown);
+
+    device.tap(240 - 13, 13);   // the program goes behind the desktop
+    device.advance(600ms);
+    std::vector<uint32_t> limitedOverDesktop = taskBar();
+    device.regSetDword(taskbarKey, u"LimitedClock", 0);
+    settingChanged();
+    EXPECT_EQ(taskBar(), limitedOverDesktop);
+}
+
+TEST_F(ShellLookScenario, ClockFollowsTheLocaleAndTheAnalogSetting)
+{
+    std::vector<uint32_t> twelve = taskBar();   // 1:05
+    device.control().setLocale(true);
+    settingChanged();
+    std::vector<uint32_t> twentyFour = taskBar();   // 13:05
+    EXPECT_NE(twentyFour, twelve);
+
+    device.regSetDword(u"HKEY_CURRENT_USER\\Software\\Microsoft\\Shell", u"AnalogClock", 1);
+    settingChanged();
+    std::vector<uint32_t> analog = taskBar();
+    EXPECT_NE(analog, twentyFour);
+    device.control().setLocale(false);
+    settingChanged();
+    EXPECT_EQ(taskBar(), analog);   // a clock face has no 12/24-hour form
+}
+
+TEST_F(ShellLookScenario, DesktopSoftKeyStartsTheCalendarShortcut)
+{
+    std::ofstream(device.dir() + "/fs/Windows/calendar.lnk", std::ios::trunc)
+        << "32#\"\\Windows\\notes.exe\" -exitcode 11";
+    device.tap(60, 320 - 13);
+    device.advance(200ms);
+    bool started = false;
+    for (const auto& p : device.control().processes())
+        started |= p.image == kNotes && p.commandLine == u"-exitcode 11" &&
+                   p.state != proto::kProcessExited;
+    EXPECT_TRUE(started);
 }
 
 }  // namespace
