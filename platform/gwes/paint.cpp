@@ -105,6 +105,17 @@ void Server::invalidate(Window* w, const RectI* rect, bool erase)
 void Server::exposeBehind(const RectI& screen, Window* except)
 {
     Display& d = ensureDisplay();
+    if (except && !isVisible(except)) {
+        // A window that went away paints no more: drop what it and its children had to paint.
+        std::vector<Window*> gone{except};
+        while (!gone.empty()) {
+            Window* w = gone.back();
+            gone.pop_back();
+            w->update.Clear();
+            w->needsPaint = w->needsErase = false;
+            gone.insert(gone.end(), w->children.begin(), w->children.end());
+        }
+    }
     gfx::Region area(gfx::Intersect(ToGfx(screen), d.screen.bounds()));
     if (area.Empty()) return;
     gfx::Region uncovered = area;
@@ -239,8 +250,9 @@ static SharedSurface* SurfaceOf(Server& s, Process* p, u32 descriptor, u64 neede
     if (descriptor > 0xFFFFF) return nullptr;
     char path[64];
     std::snprintf(path, sizeof(path), "/proc/%u/fd/%u", p->pid, descriptor);
+    // Only a regular file is ever opened: nothing of a device or a pipe the client names.
     struct stat now;
-    if (stat(path, &now) != 0) return nullptr;
+    if (stat(path, &now) != 0 || !S_ISREG(now.st_mode)) return nullptr;
     u64 key = u64(p->pid) << 32 | descriptor;
     SharedSurface& m = d.surfaces[key];
     if (m.fd < 0 || m.dev != u64(now.st_dev) || m.ino != u64(now.st_ino)) {
@@ -248,7 +260,7 @@ static SharedSurface* SurfaceOf(Server& s, Process* p, u32 descriptor, u64 neede
         if (m.map) munmap(const_cast<uint8_t*>(m.map), m.size);
         if (m.fd >= 0) ::close(m.fd);
         m = SharedSurface{};
-        int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         struct stat st;
         if (fd < 0) return nullptr;
         int seals = fcntl(fd, F_GET_SEALS);

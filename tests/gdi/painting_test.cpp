@@ -214,3 +214,56 @@ TEST(Screen, ScreenshotIsAPngOfTheScreen)
     EXPECT_EQ(be32(16), 480u);   // IHDR width and height
     EXPECT_EQ(be32(20), 640u);
 }
+
+TEST(Images, IconsAndBitmapsFromTheProgramsResources)
+{
+    TestDevice device;
+    Paint(device, u"images");
+    const std::u16string key = u"HKEY_CURRENT_USER\\Software\\Painter";
+    // The group's 16 and 32 pixel images, and 24 made from the 32 one; LoadIconW at the
+    // system's icon size, the same shared handle twice; a system icon without a module.
+    EXPECT_EQ(device.regDword(key, u"Glyph16"), 16u);
+    EXPECT_EQ(device.regDword(key, u"Glyph32"), 32u);
+    EXPECT_EQ(device.regDword(key, u"Glyph24"), 24u);
+    EXPECT_EQ(device.regDword(key, u"AppWidth"), 32u);
+    EXPECT_EQ(device.regDword(key, u"AppShared"), 1u);
+    EXPECT_EQ(device.regDword(key, u"SystemIcon"), 32u);
+    EXPECT_EQ(device.regDword(key, u"GaugeWidth"), 4u);
+    EXPECT_EQ(device.regDword(key, u"GaugeHeight"), 24u);
+    EXPECT_EQ(device.regDword(key, u"Missing"), 1u);
+    Shot s = Screenshot(device);
+    // The glyph's centre inverts the white under it, at each size; its diamond is red.
+    EXPECT_EQ(s.at(8 + 8, kTop + 8 + 8), kBlack);
+    EXPECT_EQ(s.at(32 + 16, kTop + 8 + 16), kBlack);
+    EXPECT_EQ(s.at(72 + 12, kTop + 8 + 12), kBlack);
+    EXPECT_EQ(s.at(32 + 16, kTop + 8 + 4), kRed);
+    // The gauge runs from green at the top to red at the bottom.
+    uint32_t top = s.at(121, kTop + 8), bottom = s.at(121, kTop + 8 + 23);
+    EXPECT_GT((top >> 8) & 0xFF, 150u);
+    EXPECT_LT(top >> 16, 50u);
+    EXPECT_GT(bottom >> 16, 150u);
+    EXPECT_LT((bottom >> 8) & 0xFF, 80u);
+}
+
+TEST(Painting, SystemColourBrushesFollowTheColour)
+{
+    TestDevice device;
+    Paint(device, u"syscolor");
+    proto::SysColors::Reply colours;
+    ASSERT_TRUE(device.control().call(proto::SysColors{}, colours));
+    auto rgb = [](uint32_t cr) { return ((cr & 0xFF) << 16) | (cr & 0xFF00) | ((cr >> 16) & 0xFF); };
+    uint32_t highlight = rgb(colours.colors.at(13));   // COLOR_HIGHLIGHT
+    Shot s = Screenshot(device);
+    EXPECT_EQ(s.at(10, kTop + 10), highlight);
+    EXPECT_EQ(s.at(70, kTop + 10), highlight);
+    EXPECT_EQ(s.at(130, kTop + 10), highlight);
+    // A new colour: the windows repaint, and the same brushes paint it.
+    proto::Status r;
+    ASSERT_TRUE(device.control().call(proto::SetSysColors{{13}, {0x00336699}}, r));
+    ASSERT_EQ(r.error, 0u);
+    device.advance(200ms);
+    Shot after = Screenshot(device);
+    EXPECT_EQ(after.at(10, kTop + 10), 0x996633u);
+    EXPECT_EQ(after.at(70, kTop + 10), 0x996633u);
+    EXPECT_EQ(after.at(130, kTop + 10), 0x996633u);
+}

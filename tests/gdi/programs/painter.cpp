@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include "painter_res.h"
+
 namespace {
 
 HINSTANCE g_instance;
@@ -29,6 +31,77 @@ void FillClient(HWND hwnd, HDC dc, COLORREF c)
     RECT rc;
     GetClientRect(hwnd, &rc);
     Fill(dc, rc, c);
+}
+
+void Report(LPCWSTR name, DWORD value)
+{
+    HKEY key;
+    RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Painter"), 0, nullptr, 0, 0, nullptr, &key,
+                    nullptr);
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+}
+
+// The width of an icon's colour image, as GetIconInfo gives it.
+DWORD IconWidth(HICON icon)
+{
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return 0;
+    BITMAP bm{};
+    GetObjectW(info.hbmColor, sizeof bm, &bm);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return DWORD(bm.bmWidth);
+}
+
+void PaintImages(HWND hwnd, HDC dc)
+{
+    FillClient(hwnd, dc, RGB(255, 255, 255));
+    // The glyph at its two sizes and at one between them, which comes from the larger image.
+    int sizes[3] = {16, 32, 24};
+    int x = 8;
+    for (int size : sizes) {
+        HICON icon = static_cast<HICON>(LoadImageW(g_instance, MAKEINTRESOURCEW(IDI_GLYPH),
+                                                   IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+        DrawIconEx(dc, x, 8, icon, 0, 0, 0, nullptr, DI_NORMAL);
+        WCHAR name[16] = TEXT("Glyph");
+        name[5] = WCHAR('0' + size / 10);
+        name[6] = WCHAR('0' + size % 10);
+        name[7] = 0;
+        Report(name, IconWidth(icon));
+        DestroyIcon(icon);
+        x += size + 8;
+    }
+    // LoadIconW: the system's icon size, shared; the same handle each time.
+    HICON app = LoadIconW(g_instance, MAKEINTRESOURCEW(IDI_APP));
+    Report(TEXT("AppWidth"), IconWidth(app));
+    Report(TEXT("AppShared"), LoadIconW(g_instance, MAKEINTRESOURCEW(IDI_APP)) == app);
+    DrawIcon(dc, 8, 60, app);
+    Report(TEXT("SystemIcon"), IconWidth(LoadIconW(nullptr, IDI_APPLICATION)));
+    // An 8-bit bitmap, 4 x 24.
+    HBITMAP gauge = LoadBitmapW(g_instance, MAKEINTRESOURCEW(IDB_GAUGE));
+    BITMAP bm{};
+    GetObjectW(gauge, sizeof bm, &bm);
+    Report(TEXT("GaugeWidth"), DWORD(bm.bmWidth));
+    Report(TEXT("GaugeHeight"), DWORD(bm.bmHeight));
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, gauge);
+    BitBlt(dc, 120, 8, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(gauge);
+    Report(TEXT("Missing"), LoadImageW(g_instance, MAKEINTRESOURCEW(999), IMAGE_ICON, 16, 16, 0) ==
+                                nullptr);
+}
+
+void PaintSysColours(HDC dc)
+{
+    // The same system colour three ways: its brush, its brush by the flagged index, and the
+    // COLOR_x + 1 form FillRect accepts.
+    RECT a{0, 0, 60, 60}, b{60, 0, 120, 60}, c{120, 0, 180, 60};
+    FillRect(dc, &a, GetSysColorBrush(COLOR_HIGHLIGHT));
+    FillRect(dc, &b, GetSysColorBrush(COLOR_HIGHLIGHT | SYS_COLOR_INDEX_FLAG));
+    FillRect(dc, &c, reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1));
 }
 
 // A 16 x 16 icon: where `invert` the mask keeps what is under it and white colour inverts it;
@@ -86,7 +159,11 @@ LRESULT CALLBACK PainterProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         ++g_paints;
         WCHAR cls[32];
         GetClassNameW(hwnd, cls, 32);
-        if (Mode(TEXT("gradient"))) {
+        if (Mode(TEXT("images"))) {
+            PaintImages(hwnd, dc);
+        } else if (Mode(TEXT("syscolor"))) {
+            PaintSysColours(dc);
+        } else if (Mode(TEXT("gradient"))) {
             PaintGradients(dc);
         } else if (Mode(TEXT("icon"))) {
             RECT left{0, 0, 120, 200}, right{120, 0, 240, 200};
