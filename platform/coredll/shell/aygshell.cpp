@@ -1,0 +1,475 @@
+// The Pocket PC shell helpers for dialogs and menu bars: SHInitExtraControls, SHInitDialog,
+// SHDoneButton, SHCreateMenuBar and SHFindMenuBar, SHFullScreen, SHHandleWMActivate and
+// SHHandleWMSettingChange.
+//
+// A menu bar is a window of class "menu_worker" along the bottom of the screen, owned by the
+// window it serves and never taking activation: its buttons send commands or open their menus
+// upward, and its middle button raises and lowers the input panel.
+#include <aygshell.h>
+
+#include "../client.h"
+#include "../kernel/resource.h"
+#include "../user/controls/controls.h"
+#include "base/text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace coredll::ui {
+
+namespace {
+
+constexpr const char16_t* kMenuBarClass = u"menu_worker";
+constexpr const char16_t* kTaskbarClass = u"HHTaskBar";
+constexpr UINT kShowSipButton = WM_USER + 10;   // wParam: show (1) or hide (0)
+constexpr WORD kNoMenu = 0xFFFF;                // a button without a submenu
+
+struct BarButton {
+    std::u16string text;
+    UINT command = 0;
+    int submenu = -1;   // index of its popup in the bar's menu
+    RECT rect{};
+};
+
+struct MenuBar {
+    HWND parent = nullptr;
+    HMENU menu = nullptr;
+    std::vector<BarButton> buttons;
+    bool sipButton = true;
+    bool colour = false;
+    COLORREF background = 0;
+    int pressed = -1;      // the button under the stylus; -2 the input panel button
+    RECT sipRect{};
+};
+
+void Nudge(HWND hwnd)
+{
+    // The shell draws "ok" or X for the foreground window; let it look again.
+    if (HWND bar = FindWindowW(kTaskbarClass, nullptr)) InvalidateRect(bar, nullptr, FALSE);
+}
+
+void LayOutBar(HWND hwnd, MenuBar* b)
+{
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    int s = Scale();
+    int sipWidth = b->sipButton ? 32 * s : 0;
+    int mid = (rc.right - rc.left) / 2;
+    b->sipRect = RECT{mid - sipWidth / 2, rc.top, mid - sipWidth / 2 + sipWidth, rc.bottom};
+    int n = int(b->buttons.size());
+    if (n == 0) return;
+    // The first half of the buttons sit left of the panel button, the rest right of it.
+    int left = (n + 1) / 2, right = n - left;
+    for (int i = 0; i < n; ++i) {
+        RECT& r = b->buttons[size_t(i)].rect;
+        if (i < left) {
+            int w = (b->sipRect.left - rc.left) / left;
+            r = RECT{rc.left + i * w, rc.top, rc.left + (i + 1) * w, rc.bottom};
+        } else {
+            int w = (rc.right - b->sipRect.right) / std::max(1, right);
+            int k = i - left;
+            r = RECT{b->sipRect.right + k * w, rc.top, b->sipRect.right + (k + 1) * w, rc.bottom};
+        }
+    }
+}
+
+void PaintBar(HWND hwnd, MenuBar* b)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (!dc) return;
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    int s = Scale();
+    FillSolid(dc, rc, b->colour ? b->background : GetSysColor(COLOR_BTNFACE));
+    FillSolid(dc, RECT{rc.left, rc.top, rc.right, rc.top + 1}, GetSysColor(COLOR_BTNSHADOW));
+    HGDIOBJ oldFont = SelectObject(dc, DefaultFont());
+    SetBkMode(dc, TRANSPARENT);
+    for (size_t i = 0; i < b->buttons.size(); ++i) {
+        const BarButton& button = b->buttons[i];
+        bool down = b->pressed == int(i);
+        if (down) FillSolid(dc, button.rect, GetSysColor(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(down ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
+        std::u16string text = StripPrefix(button.text);
+        RECT tr = button.rect;
+        DrawTextW(dc, text.c_str(), int(text.size()), &tr,
+                  DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+    if (b->sipButton) {
+        // A small keyboard: a frame with two rows of keys.
+        bool down = b->pressed == -2 || InputPanelUp();
+        RECT key = b->sipRect;
+        if (down) FillSolid(dc, key, GetSysColor(COLOR_HIGHLIGHT));
+        COLORREF ink = GetSysColor(down ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
+        int cx = (key.left + key.right) / 2, cy = (key.top + key.bottom) / 2;
+        RECT board{cx - 9 * s, cy - 5 * s, cx + 9 * s, cy + 5 * s};
+        FrameSolid(dc, board, ink);
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 5; ++col) {
+                int x = board.left + 2 * s + col * 3 * s, y = board.top + 2 * s + row * 3 * s;
+                FillSolid(dc, RECT{x, y, x + 2 * s, y + 2 * s}, ink);
+            }
+    }
+    SelectObject(dc, oldFont);
+    EndPaint(hwnd, &ps);
+}
+
+int ButtonAt(MenuBar* b, POINT pt)
+{
+    if (b->sipButton && PtInRect(&b->sipRect, pt)) return -2;
+    for (size_t i = 0; i < b->buttons.size(); ++i)
+        if (PtInRect(&b->buttons[i].rect, pt)) return int(i);
+    return -1;
+}
+
+void Activate(HWND hwnd, MenuBar* b, int index)
+{
+    if (index == -2) {
+        ShowInputPanel(!InputPanelUp());
+        Redraw(hwnd);
+        return;
+    }
+    const BarButton& button = b->buttons[size_t(index)];
+    if (button.submenu >= 0 && b->menu) {
+        HMENU popup = GetSubMenu(b->menu, button.submenu);
+        if (!popup) return;
+        RECT wr;
+        GetWindowRect(hwnd, &wr);
+        bool right = button.rect.left >= b->sipRect.left;
+        int x = wr.left + (right ? button.rect.right : button.rect.left);
+        TrackPopupMenuEx(popup, TPM_BOTTOMALIGN | (right ? TPM_RIGHTALIGN : TPM_LEFTALIGN), x,
+                         wr.top, b->parent, nullptr);
+    } else if (button.command) {
+        PostMessageW(b->parent, WM_COMMAND, MAKEWPARAM(uint16_t(button.command), 0), LPARAM(hwnd));
+    }
+}
+
+LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    auto* b = reinterpret_cast<MenuBar*>(GetWindowLongPtrW(hwnd, 0));
+    if (!b && msg != WM_CREATE) return DefWindowProcW(hwnd, msg, wp, lp);
+    switch (msg) {
+    case WM_CREATE:
+        SetWindowLongPtrW(hwnd, 0, LONG_PTR(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams));
+        return 0;
+    case WM_DESTROY:
+        SetWindowLongPtrW(hwnd, 0, 0);
+        if (b->menu) DestroyMenu(b->menu);
+        delete b;
+        return 0;
+    case WM_SIZE:
+        LayOutBar(hwnd, b);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+        PaintBar(hwnd, b);
+        return 0;
+    case WM_LBUTTONDOWN: {
+        POINT pt{short(LOWORD(lp)), short(HIWORD(lp))};
+        b->pressed = ButtonAt(b, pt);
+        if (b->pressed != -1) {
+            SetCapture(hwnd);
+            Redraw(hwnd);
+        }
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        if (GetCapture() == hwnd) ReleaseCapture();
+        POINT pt{short(LOWORD(lp)), short(HIWORD(lp))};
+        int pressed = b->pressed;
+        b->pressed = -1;
+        Redraw(hwnd);
+        if (pressed != -1 && ButtonAt(b, pt) == pressed) Activate(hwnd, b, pressed);
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lp) != hwnd && b->pressed != -1) {
+            b->pressed = -1;
+            Redraw(hwnd);
+        }
+        return 0;
+    case kShowSipButton:
+        b->sipButton = wp != 0;
+        LayOutBar(hwnd, b);
+        Redraw(hwnd);
+        return 0;
+    case SHCMBM_GETMENU:
+        return LRESULT(b->menu);
+    case SHCMBM_GETSUBMENU:
+        for (const BarButton& button : b->buttons)
+            if (button.command == UINT(lp) && button.submenu >= 0)
+                return LRESULT(GetSubMenu(b->menu, button.submenu));
+        return 0;
+    case SHCMBM_OVERRIDEKEY:
+        return FALSE;   // the bar takes no hardware keys
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void RegisterMenuBarClass()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = MenuBarProc;
+        wc.cbWndExtra = sizeof(void*);
+        wc.lpszClassName = kMenuBarClass;
+        RegisterClassW(&wc);
+    });
+}
+
+// The buttons of a menu used as a bar: its top-level items.
+void ButtonsFromMenu(MenuBar* b)
+{
+    int n = GetMenuItemCount(b->menu);
+    for (int i = 0; i < n; ++i) {
+        WCHAR text[256] = {};
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+        info.dwTypeData = text;
+        info.cch = 256;
+        if (!GetMenuItemInfoW(b->menu, UINT(i), TRUE, &info)) continue;
+        BarButton button;
+        button.text = text;
+        button.command = info.hSubMenu ? 0 : info.wID;
+        button.submenu = info.hSubMenu ? i : -1;
+        b->buttons.push_back(std::move(button));
+    }
+}
+
+// A menu bar resource (RCDATA): WORD menu id, WORD button count, and per button seven WORDs:
+// image, command, state, style, string id, 0, submenu index (0xFFFF: none).
+bool ButtonsFromResource(MenuBar* b, HINSTANCE instance, UINT id)
+{
+    auto data = FindResourceData(instance, MAKEINTRESOURCEW(id), RT_RCDATA);
+    if (!data) return false;
+    auto word = [&](size_t i) {
+        uint16_t v;
+        std::memcpy(&v, data->data() + 2 * i, 2);
+        return v;
+    };
+    if (data->size() < 4) return false;
+    uint16_t menuId = word(0), count = word(1);
+    if (count > 32 || data->size() < 4 + size_t(count) * 14) return false;
+    if (menuId) b->menu = LoadMenuW(instance, MAKEINTRESOURCEW(menuId));
+    for (uint16_t i = 0; i < count; ++i) {
+        size_t at = 2 + size_t(i) * 7;
+        BarButton button;
+        button.command = word(at + 1);
+        uint16_t stringId = word(at + 4), submenu = word(at + 6);
+        WCHAR text[128] = {};
+        if (stringId && LoadStringW(instance, stringId, text, 128) > 0) button.text = text;
+        if (submenu != kNoMenu && b->menu) {
+            button.submenu = submenu;
+            if (button.text.empty()) {
+                MENUITEMINFOW info{};
+                info.cbSize = sizeof info;
+                info.fMask = MIIM_STRING;
+                info.dwTypeData = text;
+                info.cch = 128;
+                if (GetMenuItemInfoW(b->menu, submenu, TRUE, &info)) button.text = text;
+            }
+        }
+        b->buttons.push_back(std::move(button));
+    }
+    return true;
+}
+
+HWND MenuBarOf(HWND owner)
+{
+    for (HWND h = FindWindowW(kMenuBarClass, nullptr); h;
+         h = FindWindowExW(nullptr, h, kMenuBarClass, nullptr))
+        if (GetWindow(h, GW_OWNER) == owner) return h;
+    return nullptr;
+}
+
+// The screen below the shell's bar, less the menu bar at the bottom when the window has one.
+RECT FullScreenRect(HWND hwnd, bool withMenuBar)
+{
+    int bottom = ScreenHeight();
+    if (withMenuBar && MenuBarOf(hwnd)) bottom -= TaskbarHeight();
+    return RECT{0, TaskbarHeight(), ScreenWidth(), bottom};
+}
+
+HWND TopLevel(HWND hwnd)
+{
+    proto::WindowRecord w;
+    while (hwnd && QueryWindow(hwnd, w) && w.parent) hwnd = FromWire<HWND>(w.parent);
+    return hwnd;
+}
+
+}  // namespace
+
+}  // namespace coredll::ui
+
+using namespace coredll;
+using namespace coredll::ui;
+
+extern "C" {
+
+BOOL WINAPI SHInitExtraControls(void)
+{
+    RegisterSystemClasses();
+    RegisterSipPrefClass();
+    return TRUE;
+}
+
+BOOL WINAPI SHInitDialog(PSHINITDLGINFO info)
+{
+    if (!info || !IsWindow(info->hDlg)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!(info->dwMask & SHIDIM_FLAGS)) return TRUE;
+    HWND dlg = info->hDlg;
+    DWORD flags = info->dwFlags;
+    if (flags & SHIDIF_DONEBUTTON) {
+        SetWindowLongW(dlg, GWL_EXSTYLE, LONG(DWORD(GetWindowLongW(dlg, GWL_EXSTYLE)) | WS_EX_CAPTIONOKBTN));
+        Nudge(dlg);
+    }
+    if (flags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN)) {
+        RECT r = FullScreenRect(dlg, !(flags & SHIDIF_FULLSCREENNOMENUBAR));
+        // Sized with the input panel in mind, the dialog ends above the panel while it is up.
+        if ((flags & SHIDIF_SIZEDLG) && !(flags & SHIDIF_SIZEDLGFULLSCREEN) && InputPanelUp())
+            r.bottom = std::min<int>(r.bottom, ScreenHeight() - TaskbarHeight() - InputPanelHeight());
+        SetWindowPos(dlg, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (flags & SHIDIF_SIPDOWN) ShowInputPanel(false);
+    if ((flags & SHIDIF_EMPTYMENU) && !MenuBarOf(dlg)) {
+        SHMENUBARINFO mbi{};
+        mbi.cbSize = sizeof mbi;
+        mbi.hwndParent = dlg;
+        mbi.dwFlags = SHCMBF_EMPTYBAR;
+        SHCreateMenuBar(&mbi);
+    }
+    return TRUE;
+}
+
+BOOL WINAPI SHDoneButton(HWND hwnd, DWORD state)
+{
+    if (!IsWindow(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    DWORD ex = DWORD(GetWindowLongW(hwnd, GWL_EXSTYLE));
+    if (state & SHDB_SHOW) ex |= WS_EX_CAPTIONOKBTN;
+    else if (state & (SHDB_HIDE | SHDB_SHOWCANCEL)) ex &= ~DWORD(WS_EX_CAPTIONOKBTN);
+    SetWindowLongW(hwnd, GWL_EXSTYLE, LONG(ex));
+    Nudge(hwnd);
+    return TRUE;
+}
+
+BOOL WINAPI SHCreateMenuBar(SHMENUBARINFO* info)
+{
+    // The smallest record the platform has known ends with the bitmap count and the output
+    // handle; what follows is read only when the size says it is there.
+    constexpr size_t kSmallest = 32;
+    if (!info || info->cbSize < kSmallest || !IsWindow(info->hwndParent)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    RegisterMenuBarClass();
+    auto* b = new MenuBar;
+    b->parent = info->hwndParent;
+    b->sipButton = !(info->dwFlags & SHCMBF_HIDESIPBUTTON);
+    if ((info->dwFlags & SHCMBF_COLORBK) && info->cbSize >= sizeof(SHMENUBARINFO)) {
+        b->colour = true;
+        b->background = info->clrBk;
+    }
+    if (!(info->dwFlags & SHCMBF_EMPTYBAR)) {
+        bool ok;
+        if (info->dwFlags & SHCMBF_HMENU) {
+            b->menu = LoadMenuW(info->hInstRes, MAKEINTRESOURCEW(info->nToolBarId));
+            ok = b->menu != nullptr;
+            if (ok) ButtonsFromMenu(b);
+        } else {
+            ok = ButtonsFromResource(b, info->hInstRes, info->nToolBarId);
+            if (!ok) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        }
+        if (!ok) {
+            if (b->menu) DestroyMenu(b->menu);
+            delete b;
+            return FALSE;
+        }
+    }
+    int h = TaskbarHeight();
+    int y = ScreenHeight() - h;
+    DWORD style = WS_POPUP | ((info->dwFlags & SHCMBF_HIDDEN) ? 0 : WS_VISIBLE);
+    HWND bar = CreateWindowExW(WS_EX_NOACTIVATE, kMenuBarClass, u"", style, 0, y, ScreenWidth(), h,
+                               TopLevel(info->hwndParent), nullptr, info->hInstRes, b);
+    if (!bar) {
+        if (b->menu) DestroyMenu(b->menu);
+        delete b;
+        return FALSE;
+    }
+    LayOutBar(bar, b);
+    info->hwndMB = bar;
+    // The window the bar serves ends where the bar begins.
+    HWND parent = TopLevel(info->hwndParent);
+    RECT wr;
+    if (GetWindowRect(parent, &wr) && wr.bottom > y && wr.top < y)
+        SetWindowPos(parent, nullptr, 0, 0, wr.right - wr.left, y - wr.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+}
+
+HWND WINAPI SHFindMenuBar(HWND hwnd)
+{
+    return hwnd ? MenuBarOf(TopLevel(hwnd)) : nullptr;
+}
+
+BOOL WINAPI SHFullScreen(HWND hwnd, DWORD state)
+{
+    if (!IsWindow(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (state & (SHFS_HIDETASKBAR | SHFS_SHOWTASKBAR)) {
+        HWND taskbar = FindWindowW(kTaskbarClass, nullptr);
+        if (!taskbar) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        ShowWindow(taskbar, (state & SHFS_HIDETASKBAR) ? SW_HIDE : SW_SHOWNA);
+    }
+    if (state & (SHFS_HIDESIPBUTTON | SHFS_SHOWSIPBUTTON)) {
+        if (HWND bar = MenuBarOf(TopLevel(hwnd)))
+            SendMessageW(bar, kShowSipButton, (state & SHFS_SHOWSIPBUTTON) ? 1 : 0, 0);
+    }
+    return TRUE;
+}
+
+BOOL WINAPI SHHandleWMActivate(HWND hwnd, WPARAM wp, LPARAM lp, SHACTIVATEINFO* sai, DWORD flags)
+{
+    if (!sai) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // The input panel's state goes with the window: kept when it loses activation, given back
+    // when it regains it.
+    if (LOWORD(wp) == WA_INACTIVE) {
+        sai->fSipOnDeactivation = InputPanelUp();
+        sai->fActive = 0;
+    } else {
+        sai->fActive = 1;
+        if (flags & SHA_INPUTDIALOG) ShowInputPanel(sai->fSipUp);
+        else ShowInputPanel(sai->fSipOnDeactivation);
+    }
+    return TRUE;
+}
+
+BOOL WINAPI SHHandleWMSettingChange(HWND hwnd, WPARAM wp, LPARAM lp, SHACTIVATEINFO* sai)
+{
+    if (!sai) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // The panel went up or down: remember where it is for the next activation.
+    if (wp == SPI_SETSIPINFO && sai->fActive) sai->fSipUp = InputPanelUp();
+    return TRUE;
+}
+
+}  // extern "C"

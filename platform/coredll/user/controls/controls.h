@@ -1,0 +1,109 @@
+// What the predefined controls, dialogs, menus and message boxes of the client library share.
+// Not an SDK header.
+//
+// Controls keep their state behind a pointer in the first extra bytes of their window (the
+// user data stays the program's). Everything here runs on the thread that owns the window.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "res/dialog_template.h"
+
+namespace coredll::ui {
+
+// ---- classes ----------------------------------------------------------------------------------
+
+// Registers BUTTON, EDIT, STATIC, LISTBOX, COMBOBOX, the combo box's drop-down list and the
+// dialog class in this process; the first call does it, later calls return at once.
+void RegisterSystemClasses();
+
+void RegisterButtonClass();
+void RegisterStaticClass();
+void RegisterEditClass();
+void RegisterListClasses();
+void RegisterComboClass();
+void RegisterDialogClass();
+// SIPPREF, which programs get from SHInitExtraControls.
+void RegisterSipPrefClass();
+
+constexpr const char16_t* kDialogClass = u"Dialog";
+constexpr const char16_t* kComboListClass = u"ComboLBox";
+constexpr const char16_t* kMenuClass = u"MNU";
+
+// ---- look -------------------------------------------------------------------------------------
+
+int Scale();   // 2 on a 192-dpi screen, else 1
+int ScreenWidth();
+int ScreenHeight();
+int TaskbarHeight();   // the shell's bar at the top, and a menu bar at the bottom
+
+// The Pocket PC's interface font (Tahoma, 8 points at the screen's dpi), created once.
+HFONT DefaultFont();
+// A font by its point size and face as a dialog template names it ("System" and the desktop's
+// dialog faces are the device's Tahoma). The caller deletes it.
+HFONT CreatePointFont(int pointSize, int weight, bool italic, BYTE charset, const char16_t* face);
+
+struct FontMetrics {
+    int height = 13;     // tmHeight
+    int aveWidth = 5;    // the dialog manager's average character width
+};
+FontMetrics MeasureFont(HFONT font);
+
+// The brush and text colours the parent chooses for a control (WM_CTLCOLOR*), or the default.
+HBRUSH ControlColours(HWND control, HDC dc, UINT message);
+
+void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
+void FrameSolid(HDC dc, const RECT& rect, COLORREF colour);   // a one-pixel frame inside rect
+void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour, int width = 1);
+// A check mark fitted into box, as menus and check boxes show it.
+void DrawCheckMark(HDC dc, const RECT& box, COLORREF colour);
+// A small solid triangle, centred in box: right for submenus, down and up for combo boxes
+// and scroll bars.
+enum class Arrow { Right, Down, Up };
+void DrawArrow(HDC dc, const RECT& box, COLORREF colour, Arrow direction);
+
+// The text of a window of this process, and "&" prefixes taken out for display.
+std::u16string WindowText(HWND hwnd);
+std::u16string StripPrefix(const std::u16string& text);
+
+// Text extents: positions[i] is the width of the first i characters (positions[0] = 0).
+std::vector<int> TextPositions(HDC dc, const std::u16string& text);
+int TextWidth(HDC dc, const std::u16string& text);
+
+// ---- controls ---------------------------------------------------------------------------------
+
+template <class T> T* ControlState(HWND hwnd)
+{
+    return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, 0));
+}
+inline void SetControlState(HWND hwnd, void* state) { SetWindowLongPtrW(hwnd, 0, LONG_PTR(state)); }
+
+// WM_COMMAND with a notification code to the control's parent.
+void NotifyParent(HWND control, UINT code);
+
+// Repaints a window now (its whole client area).
+void Redraw(HWND hwnd);
+
+// ---- dialogs ----------------------------------------------------------------------------------
+
+// Creates a dialog from a parsed template: the window, its controls in template order, the
+// font, and WM_INITDIALOG. Null on failure with the last error set.
+HWND CreateDialogFromTemplate(HINSTANCE instance, const res::Dialog& tmpl, HWND parent,
+                              DLGPROC proc, LPARAM param);
+// Runs a dialog modally: disables the owner, shows it, dispatches until EndDialog, destroys it.
+INT_PTR RunModalDialog(HWND dialog, HWND owner);
+// The dialog's controls in tab order: template order, then any added later.
+std::vector<HWND> DialogControls(HWND dialog);
+bool IsDialog(HWND hwnd);
+
+// ---- the input panel (shell/sip.cpp) ----------------------------------------------------------
+
+// Raises or lowers the soft keyboard.
+void ShowInputPanel(bool up);
+bool InputPanelUp();
+int InputPanelHeight();
+
+}  // namespace coredll::ui
