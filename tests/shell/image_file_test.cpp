@@ -71,7 +71,10 @@ class ResBuilder {
 public:
     ResBuilder() { Entry(Ordinal(0), Ordinal(0), {}); }
 
-    static std::vector<uint8_t> Ordinal(uint16_t n) { return {0xFF, 0xFF, uint8_t(n), uint8_t(n >> 8)}; }
+    static std::vector<uint8_t> Ordinal(uint16_t n)
+    {
+        return {0xFF, 0xFF, uint8_t(n), uint8_t(n >> 8)};
+    }
     static std::vector<uint8_t> Name(std::u16string_view s)
     {
         std::vector<uint8_t> out;

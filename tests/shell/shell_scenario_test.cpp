@@ -27,7 +27,8 @@ struct Screen {
     const char* profile;
     int width, height, scale;
 };
-const Screen kScreens[] = {{"wm6", 240, 320, 1}, {"wm6-vga", 480, 640, 2}, {"ppc2003", 240, 320, 1}};
+const Screen kScreens[] = {
+    {"wm6", 240, 320, 1}, {"wm6-vga", 480, 640, 2}, {"ppc2003", 240, 320, 1}};
 
 class ShellScenario : public testing::Test {
 protected:
@@ -193,7 +194,8 @@ TEST(ShellFileInfo, IconsOfProgramsAndShortcuts)
     TestDevice device;
     std::string fs = device.dir() + "/fs";
     std::ofstream(fs + "/Windows/Start Menu/Programs/Notes.lnk") << "20#\"\\Windows\\notes.exe\"";
-    std::ofstream(fs + "/Windows/flag.lnk") << "20#\"\\Windows\\notes.exe\"?\\Windows\\shell32.exe,-101";
+    std::ofstream(fs + "/Windows/flag.lnk")
+        << "20#\"\\Windows\\notes.exe\"?\\Windows\\shell32.exe,-101";
     std::ofstream(fs + "/Windows/first.lnk") << "18#\\Windows\\notes.exe?shell32.exe,0";
     std::ofstream(fs + "/Windows/chain.lnk") << "40#\"\\Windows\\Start Menu\\Programs\\Notes.lnk\"";
     std::ofstream(fs + "/Windows/loop1.lnk") << "20#\\Windows\\loop2.lnk";
@@ -235,7 +237,8 @@ TEST(ShellFileInfo, IconsOfProgramsAndShortcuts)
 TEST(ShellFileInfo, SmallIconsFollowTheScreensDensity)
 {
     TestDevice device("wm6-vga");
-    EXPECT_EQ(device.waitExit(device.run(u"\\Tests\\shellprobe.exe", u"101 \\Windows\\notes.exe")), 1u);
+    uint32_t probe = device.run(u"\\Tests\\shellprobe.exe", u"101 \\Windows\\notes.exe");
+    EXPECT_EQ(device.waitExit(probe), 1u);
     EXPECT_EQ(device.regDword(u"HKEY_CURRENT_USER\\Software\\ShellProbe", u"Width"), 32u);
 }
 
@@ -256,7 +259,8 @@ protected:
         std::filesystem::path menu = device.dir() + "/fs/Windows/Start Menu";
         for (const auto& e : std::filesystem::recursive_directory_iterator(menu))
             if (e.is_regular_file()) std::filesystem::remove(e.path());
-        std::ofstream(menu / "Programs" / "Notes.lnk") << "32#\"\\Windows\\notes.exe\" -exitcode 12";
+        std::ofstream(menu / "Programs" / "Notes.lnk")
+            << "32#\"\\Windows\\notes.exe\" -exitcode 12";
     }
     // The shell's menu window: its only top-level window besides the taskbar and desktop.
     std::optional<proto::Rect> menuWindow()

@@ -58,7 +58,8 @@ TEST(ShortcutText, ParsesTheFormsFoundOnDevices)
         {"icon module only", "22#\\Windows\\x.exe?icons.dll", u"\\Windows\\x.exe", u"icons.dll", 0},
         {"quoted question mark is an argument", "30#\\Windows\\x.exe \"what?\"",
          u"\\Windows\\x.exe \"what?\"", u"", 0},
-        {"bad icon number ignored", "22#\\Windows\\x.exe?icons.dll,-x", u"\\Windows\\x.exe", u"", 0},
+        {"bad icon number ignored", "22#\\Windows\\x.exe?icons.dll,-x", u"\\Windows\\x.exe", u"",
+         0},
         {"Latin-1 bytes", "13#\\Windows\\\xe9.exe", u"\\Windows\\\u00e9.exe", u"", 0},
     };
     for (const ParseCase& c : cases) {

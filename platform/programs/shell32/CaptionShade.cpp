@@ -117,7 +117,8 @@ void Ramp(HDC dc, int x0, int y0, COLORREF c0, int x1, int y1, COLORREF c1)
 void Band(HDC dc, const RECT& rect, int screenX, int y0, int y1, const Pair& pair)
 {
     int half = GetSystemMetrics(SM_CXSCREEN) / 2;
-    if (rect.left < half - screenX) Ramp(dc, -screenX, y0, pair.edge, half - screenX, y1, pair.centre);
+    if (rect.left < half - screenX)
+        Ramp(dc, -screenX, y0, pair.edge, half - screenX, y1, pair.centre);
     if (rect.right > half - screenX)
         Ramp(dc, half - screenX, y0, pair.centre, 2 * half - screenX, y1, pair.edge);
 }
@@ -153,7 +154,8 @@ void PaintCaption(HDC dc, const RECT& rect, COLORREF colour, int screenX, int ba
     Hsv base = ToHsv(GetRValue(colour), GetGValue(colour), GetBValue(colour));
     double s = base.saturation, v = base.value;
     if (osVersion < 502) {
-        Band(dc, rect, screenX, rect.top, rect.bottom, MakePair(base, s - 0.12, v + 30, s + 0.12, v - 26));
+        Band(dc, rect, screenX, rect.top, rect.bottom,
+             MakePair(base, s - 0.12, v + 30, s + 0.12, v - 26));
         return;
     }
     // The lit strip: 9 bands per scale step, each starting at bandTop and one row shorter than

@@ -46,7 +46,8 @@ void DrawIconCentred(HDC dc, const RECT& area, HICON icon)
 HICON LoadShellIcon(HINSTANCE instance, int id)
 {
     int size = Scaled(kIconSize);
-    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
+    return static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
 }
 
 }  // namespace
@@ -230,7 +231,8 @@ TaskBar::Layout TaskBar::LayOut(HDC dc, const View& view) const
         HFONT font = CreateShellFont(12, false);
         HGDIOBJ old = SelectObject(dc, font);
         SIZE size = {};
-        GetTextExtentPoint32W(dc, view.clockText, int(std::char_traits<char16_t>::length(view.clockText)), &size);
+        int length = int(std::char_traits<char16_t>::length(view.clockText));
+        GetTextExtentPoint32W(dc, view.clockText, length, &size);
         SelectObject(dc, old);
         DeleteObject(font);
         clockWidth = size.cx + Scaled(6);

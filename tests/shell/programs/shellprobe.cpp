@@ -11,7 +11,8 @@ HKEY g_report;
 
 void Report(LPCWSTR name, DWORD value)
 {
-    RegSetValueExW(g_report, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegSetValueExW(g_report, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                   sizeof value);
 }
 
 void ReportIcon(HICON icon)
