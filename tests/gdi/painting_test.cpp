@@ -251,8 +251,10 @@ TEST(Painting, SystemColourBrushesFollowTheColour)
     Paint(device, u"syscolor");
     proto::SysColors::Reply colours;
     ASSERT_TRUE(device.control().call(proto::SysColors{}, colours));
-    auto rgb = [](uint32_t cr) { return ((cr & 0xFF) << 16) | (cr & 0xFF00) | ((cr >> 16) & 0xFF); };
-    uint32_t highlight = rgb(colours.colors.at(13));   // COLOR_HIGHLIGHT
+    auto rgb = [](uint32_t cr) {
+        return ((cr & 0xFF) << 16) | (cr & 0xFF00) | ((cr >> 16) & 0xFF);
+    };
+    uint32_t highlight = rgb(colours.colors.at(13));  // COLOR_HIGHLIGHT
     Shot s = Screenshot(device);
     EXPECT_EQ(s.at(10, kTop + 10), highlight);
     EXPECT_EQ(s.at(70, kTop + 10), highlight);

@@ -184,7 +184,8 @@ TEST(Text, ExtTextOutOpaqueAndClipped)
     SetBkColor(c.dc, RGB(255, 0, 0));
     SetTextColor(c.dc, RGB(0, 0, 0));
     RECT box{5, 5, 30, 30};
-    ASSERT_TRUE(ExtTextOutW(c.dc, 5, 5, ETO_OPAQUE | ETO_CLIPPED, &box, TEXT("WWWWWW"), 6, nullptr));
+    ASSERT_TRUE(
+        ExtTextOutW(c.dc, 5, 5, ETO_OPAQUE | ETO_CLIPPED, &box, TEXT("WWWWWW"), 6, nullptr));
     EXPECT_EQ(c.bits[29 * 100 + 29] & 0xFFFFFF, 0xFF0000u) << "the rectangle is filled";
     RECT ink = c.ink();
     EXPECT_EQ(ink.right, 30) << "no pixel beyond the clip rectangle";

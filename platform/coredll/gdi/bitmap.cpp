@@ -79,9 +79,10 @@ void Bitmap::pull(const gfx::Rect& area)
                 break;
             }
             case 16: case 32: {
-                uint32_t v = bpp == 16 ? uint32_t(row[x * 2] | (row[x * 2 + 1] << 8))
-                                       : uint32_t(row[x * 4] | (row[x * 4 + 1] << 8) |
-                                                  (row[x * 4 + 2] << 16) | (uint32_t(row[x * 4 + 3]) << 24));
+                uint32_t v =
+                    bpp == 16 ? uint32_t(row[x * 2] | (row[x * 2 + 1] << 8))
+                              : uint32_t(row[x * 4] | (row[x * 4 + 1] << 8) |
+                                         (row[x * 4 + 2] << 16) | (uint32_t(row[x * 4 + 3]) << 24));
                 c = gfx::Rgb(Expand((v & masks[0]) >> Shift(masks[0]), Bits(masks[0])),
                              Expand((v & masks[1]) >> Shift(masks[1]), Bits(masks[1])),
                              Expand((v & masks[2]) >> Shift(masks[2]), Bits(masks[2])));
@@ -236,8 +237,16 @@ HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPel,
                 uint32_t c = 0;
                 switch (bitsPerPel) {
                 case 1: c = (row[x / 8] >> (7 - x % 8)) & 1 ? 0xFFFFFF : 0; break;
-                case 2: { unsigned v = (row[x / 4] >> ((3 - x % 4) * 2)) & 3; c = v * 0x555555; break; }
-                case 4: { unsigned v = (row[x / 2] >> ((1 - x % 2) * 4)) & 15; c = v * 0x111111; break; }
+                case 2: {
+                    unsigned v = (row[x / 4] >> ((3 - x % 4) * 2)) & 3;
+                    c = v * 0x555555;
+                    break;
+                }
+                case 4: {
+                    unsigned v = (row[x / 2] >> ((1 - x % 2) * 4)) & 15;
+                    c = v * 0x111111;
+                    break;
+                }
                 case 8: c = row[x] * 0x010101u; break;
                 case 16: c = gfx::From565(uint16_t(row[x * 2] | (row[x * 2 + 1] << 8))); break;
                 case 24: c = gfx::Rgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]); break;

@@ -71,7 +71,8 @@ BOOL WINAPI StretchBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int 
     Canvas d(dst);
     if (!d.ok()) return TRUE;
     gfx::Brush brush;
-    if (!ResolveBrush(static_cast<HBRUSH>(dst->s.brush), d, brush)) brush = gfx::Brush(gfx::Colour(0));
+    if (!ResolveBrush(static_cast<HBRUSH>(dst->s.brush), d, brush))
+        brush = gfx::Brush(gfx::Colour(0));
     std::optional<Canvas> s;
     gfx::Surface srcSurface = d.surface;
     int sdx = d.dx, sdy = d.dy;

@@ -89,7 +89,8 @@ void DrawRound(const gfx::Surface& s, gfx::Rect r, int cornerW, int cornerH,
                const std::optional<gfx::Pen>& pen, const std::optional<gfx::Brush>& brush,
                const gfx::Clip& clip)
 {
-    int w = int(std::min<int64_t>(r.Width(), 1 << 15)), h = int(std::min<int64_t>(r.Height(), 1 << 15));
+    int w = int(std::min<int64_t>(r.Width(), 1 << 15)),
+        h = int(std::min<int64_t>(r.Height(), 1 << 15));
     // Without a pen GDI fills one pixel less on the right and bottom.
     if (!pen) --w, --h;
     if (w <= 0 || h <= 0) return;
@@ -329,7 +330,8 @@ static void DrawPolyline(DC* dc, Canvas& c, const POINT* pts, int n)
     for (int i = 1; i < n; ++i)
         bounds = gfx::BoundingUnion(bounds, {pts[i].x, pts[i].y, pts[i].x + 1, pts[i].y + 1});
     int grow = pen->width / 2 + 1;
-    bounds = gfx::Rect{bounds.left - grow, bounds.top - grow, bounds.right + grow, bounds.bottom + grow};
+    bounds =
+        gfx::Rect{bounds.left - grow, bounds.top - grow, bounds.right + grow, bounds.bottom + grow};
     bounds = gfx::Offset(bounds, c.dx, c.dy);
     gfx::Region holder;
     DrawShape(c, bounds, [&](const gfx::Surface& s, int dx, int dy, bool mask) {
@@ -464,6 +466,53 @@ BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX vertices, ULONG count, PVOID mesh, 
                               gfx::Colour16{b->Red, b->Green, b->Blue}, vertical, c.clip());
         c.touch(r);
     }
+    return TRUE;
+}
+
+// 3D edges in the system colours (user32 on the platform): each border is one pixel, its top and
+// left in one colour, its bottom and right in the other.
+BOOL WINAPI DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags)
+{
+    if (!rc || (flags & BF_DIAGONAL)) {
+        // Diagonal edges are not drawn on this device.
+        SetLastError(rc ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    {
+        Guard g(Lock());
+        if (!LookupDC(hdc)) return FALSE;
+    }
+    RECT r = *rc;
+    auto brush = [](int index) { return reinterpret_cast<HBRUSH>(uintptr_t(index + 1)); };
+    auto side = [&](LONG l, LONG t, LONG rr, LONG b, int colour) {
+        RECT part{l, t, rr, b};
+        FillRect(hdc, &part, brush(colour));
+    };
+    auto border = [&](int topLeft, int bottomRight) {
+        if (flags & BF_LEFT) side(r.left, r.top, r.left + 1, r.bottom, topLeft);
+        if (flags & BF_TOP) side(r.left, r.top, r.right, r.top + 1, topLeft);
+        if (flags & BF_RIGHT) side(r.right - 1, r.top, r.right, r.bottom, bottomRight);
+        if (flags & BF_BOTTOM) side(r.left, r.bottom - 1, r.right, r.bottom, bottomRight);
+        if (flags & BF_LEFT) ++r.left;
+        if (flags & BF_TOP) ++r.top;
+        if (flags & BF_RIGHT) --r.right;
+        if (flags & BF_BOTTOM) --r.bottom;
+    };
+    bool mono = flags & BF_MONO, flat = flags & BF_FLAT;
+    if (edge & BDR_OUTER) {
+        if (mono) border(COLOR_WINDOWFRAME, COLOR_WINDOWFRAME);
+        else if (flat) border(COLOR_BTNSHADOW, COLOR_BTNSHADOW);
+        else if (edge & BDR_RAISEDOUTER) border(COLOR_3DLIGHT, COLOR_3DDKSHADOW);
+        else border(COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+    }
+    if (edge & BDR_INNER) {
+        if (mono || flat) border(COLOR_WINDOW, COLOR_WINDOW);
+        else if (edge & BDR_RAISEDINNER) border(COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
+        else border(COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+    }
+    if ((flags & BF_MIDDLE) && r.right > r.left && r.bottom > r.top)
+        FillRect(hdc, &r, brush(mono || flat ? COLOR_WINDOW : COLOR_BTNFACE));
+    if (flags & BF_ADJUST) *rc = r;
     return TRUE;
 }
 

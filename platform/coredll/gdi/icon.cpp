@@ -35,7 +35,8 @@ std::shared_ptr<const gfx::Icon> IconPixels(HICON icon)
     for (size_t i = 0; i < n; ++i)
         colour[i] = uint32_t(r.colour[i * 4]) | (uint32_t(r.colour[i * 4 + 1]) << 8) |
                     (uint32_t(r.colour[i * 4 + 2]) << 16) | (uint32_t(r.colour[i * 4 + 3]) << 24);
-    auto made = gfx::Icon::Create(int(r.width), int(r.height), std::move(colour), std::move(r.mask));
+    auto made =
+        gfx::Icon::Create(int(r.width), int(r.height), std::move(colour), std::move(r.mask));
     if (!made) return nullptr;
     auto shared = std::make_shared<const gfx::Icon>(std::move(*made));
     cache()[key] = shared;
@@ -49,7 +50,8 @@ HICON RegisterIcon(gfx::Icon icon)
     req.height = uint32_t(icon.height);
     req.colour.resize(icon.colour.size() * 4);
     for (size_t i = 0; i < icon.colour.size(); ++i)
-        for (int b = 0; b < 4; ++b) req.colour[i * 4 + size_t(b)] = uint8_t(icon.colour[i] >> (8 * b));
+        for (int b = 0; b < 4; ++b)
+            req.colour[i * 4 + size_t(b)] = uint8_t(icon.colour[i] >> (8 * b));
     req.mask = icon.mask;
     proto::CreateIcon::Reply r = Call(req);
     if (r.error) {

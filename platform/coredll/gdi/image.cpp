@@ -72,7 +72,8 @@ gfx::Bitmap ScaleBitmap(const gfx::Bitmap& in, int w, int h)
 {
     if (w == in.Width() && h == in.Height()) return in;
     gfx::Bitmap out(w, h);
-    gfx::StretchBlt(out.View(), out.View().Bounds(), in.View(), in.View().Bounds(), gfx::kRopSrcCopy);
+    gfx::StretchBlt(out.View(), out.View().Bounds(), in.View(), in.View().Bounds(),
+                    gfx::kRopSrcCopy);
     return out;
 }
 
@@ -112,14 +113,16 @@ HICON SystemIcon(LPCWSTR name, int size)
         DeleteObject(frame);
         DeleteObject(title);
     } else {
-        COLORREF fill = id == 32513 ? RGB(208, 0, 0) : id == 32515 ? RGB(240, 200, 0) : RGB(0, 80, 200);
+        COLORREF fill = id == 32513   ? RGB(208, 0, 0)
+                        : id == 32515 ? RGB(240, 200, 0)
+                                      : RGB(0, 80, 200);
         const char16_t* glyph = id == 32513 ? u"X" : id == 32514 ? u"?" : id == 32515 ? u"!" : u"i";
         HBRUSH b = CreateSolidBrush(fill);
         SelectObject(dc, b);
         SelectObject(dc, GetStockObject(NULL_PEN));
         Ellipse(dc, m, m, size - m + 1, size - m + 1);
-        HFONT f = CreateFontW(-(size * 2 / 3), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                              u"Tahoma");
+        HFONT f = CreateFontW(-(size * 2 / 3), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
+                              0, u"Tahoma");
         HGDIOBJ of = SelectObject(dc, f);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, id == 32515 ? RGB(0, 0, 0) : RGB(255, 255, 255));
@@ -239,7 +242,8 @@ HANDLE WINAPI LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int 
 
 HICON WINAPI LoadIconW(HINSTANCE module, LPCWSTR name)
 {
-    return static_cast<HICON>(LoadImageW(module, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    return static_cast<HICON>(
+        LoadImageW(module, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
 }
 
 HBITMAP WINAPI LoadBitmapW(HINSTANCE module, LPCWSTR name)

@@ -24,8 +24,10 @@ Region* FindRegion(HRGN h)
 gfx::Region CurrentClip(DC* dc)
 {
     if (dc->s.clip) return *dc->s.clip;
-    if (dc->kind == DCKind::Window) return gfx::Region(gfx::Rect{0, 0, dc->areaWidth, dc->areaHeight});
-    if (auto* b = FindAs<Bitmap>(dc->s.bitmap, OBJ_BITMAP)) return gfx::Rect{0, 0, b->width, b->height};
+    if (dc->kind == DCKind::Window)
+        return gfx::Region(gfx::Rect{0, 0, dc->areaWidth, dc->areaHeight});
+    if (auto* b = FindAs<Bitmap>(dc->s.bitmap, OBJ_BITMAP))
+        return gfx::Rect{0, 0, b->width, b->height};
     return {};
 }
 
@@ -115,7 +117,8 @@ BOOL WINAPI RectInRegion(HRGN h, const RECT* rc)
 {
     Guard g(Lock());
     Region* r = FindRegion(h);
-    return r && rc && r->rgn.Intersects(gfx::Normalized(gfx::Rect{rc->left, rc->top, rc->right, rc->bottom}));
+    return r && rc &&
+           r->rgn.Intersects(gfx::Normalized(gfx::Rect{rc->left, rc->top, rc->right, rc->bottom}));
 }
 
 BOOL WINAPI EqualRgn(HRGN a, HRGN b)

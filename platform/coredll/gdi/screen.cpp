@@ -141,7 +141,8 @@ void ReadScreen(const gfx::Rect& rect, const gfx::Surface& dst)
         if (f.bpp == 32) {
             std::memcpy(out, f.pixels + (size_t(sy) * f.width + r.left) * 4, size_t(n) * 4);
         } else {
-            const auto* in = reinterpret_cast<const uint16_t*>(f.pixels) + size_t(sy) * f.width + r.left;
+            const auto* in =
+                reinterpret_cast<const uint16_t*>(f.pixels) + size_t(sy) * f.width + r.left;
             for (int x = 0; x < n; ++x) out[x] = gfx::From565(in[x]);
         }
     }

@@ -111,14 +111,9 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPC
     int left = x;
     if ((align & TA_CENTER) == TA_CENTER) left = x - width / 2;
     else if (align & TA_RIGHT) left = x - width;
-    if (align & TA_UPDATECP) {
-        if ((align & TA_CENTER) == TA_CENTER) {
-        } else if (align & TA_RIGHT) {
-            dc->s.pos.x = left;
-        } else {
-            dc->s.pos.x = x + width;
-        }
-    }
+    // The current position moves past the text, in the direction it is written from.
+    if ((align & TA_UPDATECP) && (align & TA_CENTER) != TA_CENTER)
+        dc->s.pos.x = (align & TA_RIGHT) ? left : x + width;
 
     gfx::Region clip = c.clipAll ? gfx::Region(c.surface.Bounds()) : c.clipRgn;
     if (rc) {
@@ -134,8 +129,10 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPC
     gfx::TextDrawOptions o;
     const gfx::TextMetrics& m = f->Metrics();
     int top = y;
-    if ((align & TA_BASELINE) == TA_BASELINE) o.origin = gfx::TextOrigin::kBaseline, top = y - m.ascent;
-    else if (align & TA_BOTTOM) o.origin = gfx::TextOrigin::kBottom, top = y - m.height;
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        o.origin = gfx::TextOrigin::kBaseline, top = y - m.ascent;
+    else if (align & TA_BOTTOM)
+        o.origin = gfx::TextOrigin::kBottom, top = y - m.height;
     if (dc->s.bkMode == OPAQUE) o.background = Colour(dc->s.bkColour);
     std::vector<int> advances;
     if (dx) {
@@ -186,8 +183,8 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rc, UINT format)
     int slack = m.height / 2 + m.overhang + 1;
     gfx::Rect touched = layout.bounds;
     for (const gfx::TextRun& run : layout.runs)
-        touched = gfx::BoundingUnion(touched, gfx::Rect{run.x - slack, run.y, run.x + run.width + slack,
-                                                        run.y + m.height});
+        touched = gfx::BoundingUnion(
+            touched, gfx::Rect{run.x - slack, run.y, run.x + run.width + slack, run.y + m.height});
     if (!(format & DT_NOCLIP)) touched = gfx::Intersect(touched, layout.clip);
     c.touch(touched);
     return layout.height;

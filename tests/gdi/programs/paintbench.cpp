@@ -18,7 +18,8 @@ HICON MakeIcon()
 {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
-    HBITMAP image = CreateCompatibleBitmap(screen, 16, 16), mask = CreateCompatibleBitmap(screen, 16, 16);
+    HBITMAP image = CreateCompatibleBitmap(screen, 16, 16),
+            mask = CreateCompatibleBitmap(screen, 16, 16);
     HGDIOBJ old = SelectObject(dc, mask);
     RECT all{0, 0, 16, 16}, inner{3, 3, 13, 13};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -44,7 +45,8 @@ void Paint(HWND hwnd)
     HDC mem = CreateCompatibleDC(dc);
     HBITMAP bmp = CreateCompatibleBitmap(dc, g_width, g_height);
     HGDIOBJ old = SelectObject(mem, bmp);
-    TRIVERTEX v[2] = {{0, 0, 0x0000, 0x3000, 0x8000, 0}, {g_width, g_height, 0x4000, 0x8000, 0xFF00, 0}};
+    TRIVERTEX v[2] = {{0, 0, 0x0000, 0x3000, 0x8000, 0},
+                      {g_width, g_height, 0x4000, 0x8000, 0xFF00, 0}};
     GRADIENT_RECT r{0, 1};
     GradientFill(mem, v, 2, &r, 1, GRADIENT_FILL_RECT_V);
     SetBkMode(mem, TRANSPARENT);
@@ -57,8 +59,8 @@ void Paint(HWND hwnd)
     DeleteObject(bmp);
     DeleteDC(mem);
     EndPaint(hwnd, &ps);
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                                   start);
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now() - start);
     g_times.push_back(DWORD(ns.count()));
 }
 
