@@ -254,6 +254,19 @@ static SharedSurface* SurfaceOf(Server& s, Process* p, u32 descriptor, u64 neede
     struct stat now;
     if (stat(path, &now) != 0 || !S_ISREG(now.st_mode)) return nullptr;
     u64 key = u64(p->pid) << 32 | descriptor;
+    if (!d.surfaces.count(key)) {
+        // A process keeps a few mappings at most (coredll uses one), whatever it names.
+        constexpr int kMaxPerProcess = 4;
+        int mine = 0;
+        for (auto& [k, m] : d.surfaces) mine += (k >> 32) == p->pid;
+        for (auto it = d.surfaces.begin(); mine >= kMaxPerProcess && it != d.surfaces.end();) {
+            if ((it->first >> 32) != p->pid) { ++it; continue; }
+            if (it->second.map) munmap(const_cast<uint8_t*>(it->second.map), it->second.size);
+            if (it->second.fd >= 0) ::close(it->second.fd);
+            it = d.surfaces.erase(it);
+            --mine;
+        }
+    }
     SharedSurface& m = d.surfaces[key];
     if (m.fd < 0 || m.dev != u64(now.st_dev) || m.ino != u64(now.st_ino)) {
         // A descriptor seen for the first time, or reused for another file.
