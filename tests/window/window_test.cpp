@@ -288,10 +288,37 @@ TEST_F(EmulatorWindow, ShowsTheScreenTwiceAsLargeAndTurnsTheMouseAndKeysIntoStyl
     // The tap changed the touchpad's colour; the window follows the screen.
     ASSERT_NO_FATAL_FAILURE(expectWindowShowsScreen());
 
-    xdotool({"key", "a"});
-    ASSERT_TRUE(window_.waitFor("key 65 up", &seen)) << seen;
+    // A drag: the stylus moves only while it is down.
+    int toX = 180, toY = 250;
+    xdotool({"mousemove", "--window", xid_, std::to_string(x * kScale), std::to_string(y * kScale),
+             "mousedown", "1", "mousemove", "--window", xid_, std::to_string(toX * kScale),
+             std::to_string(toY * kScale), "mouseup", "1"});
+    std::string moved = "stylus move " + std::to_string(toX) + " " + std::to_string(toY);
+    ASSERT_TRUE(window_.waitFor(moved, &seen)) << seen;
+    ASSERT_TRUE(
+        window_.waitFor("stylus up " + std::to_string(toX) + " " + std::to_string(toY), &seen))
+        << seen;
     device.settle();
-    EXPECT_EQ(device.regDword(kReport, u"Key"), 65u);
+    EXPECT_EQ(device.regString(kReport, u"Move"),
+              base::Utf8ToUtf16(std::to_string(toX - pad.client.left) + "," +
+                                std::to_string(toY - pad.client.top)));
+
+    // Keys of the desktop keyboard as the device's virtual keys.
+    const struct {
+        const char* key;
+        unsigned vk;
+    } keys[] = {
+        {"a", 'A'},    {"7", '7'},       {"Return", 0x0D}, {"BackSpace", 0x08},
+        {"Tab", 0x09}, {"Escape", 0x1B}, {"Left", 0x25},   {"Down", 0x28},
+        {"F1", 0x70},  {"shift", 0x10},  {"ctrl", 0x11},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        xdotool({"key", k.key});
+        ASSERT_TRUE(window_.waitFor("key " + std::to_string(k.vk) + " up", &seen)) << seen;
+        device.settle();
+        EXPECT_EQ(device.regDword(kReport, u"Key"), k.vk);
+    }
 
     // Closing the window leaves the device running.
     EXPECT_EQ(window_.stop(SIGTERM), 0);

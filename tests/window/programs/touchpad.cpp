@@ -1,6 +1,6 @@
 // A program for the emulator window's test: one window filling the screen below the taskbar,
 // painted in one colour, that reports under HKEY_CURRENT_USER\Software\WindowTest what reached
-// it: "Down" and "Up" (client coordinates "x,y" of the stylus) and "Key" (the last key's
+// it: "Down", "Move" and "Up" (client coordinates "x,y" of the stylus) and "Key" (the last key's
 // virtual-key code). Each tap switches its colour, so the screen changes where a test can see.
 #include <windows.h>
 
@@ -50,6 +50,7 @@ LRESULT CALLBACK TouchpadProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
     case WM_LBUTTONDOWN: ReportPoint(TEXT("Down"), lp); return 0;
+    case WM_MOUSEMOVE: ReportPoint(TEXT("Move"), lp); return 0;
     case WM_LBUTTONUP:
         ReportPoint(TEXT("Up"), lp);
         g_colour = 1 - g_colour;
