@@ -23,6 +23,14 @@ const std::u16string kNotes = u"\\Windows\\notes.exe";
 
 uint64_t Point(int x, int y) { return uint64_t(uint16_t(x)) | (uint64_t(uint16_t(y)) << 16); }
 
+// A process's top-level window, or 0.
+uint32_t TopWindowOf(TestDevice& device, uint32_t pid)
+{
+    for (const auto& w : device.windows().windows)
+        if (w.record.pid == pid && w.depth == 0) return w.record.hwnd;
+    return 0;
+}
+
 struct Screen {
     const char* profile;
     int width, height, scale;
@@ -44,12 +52,7 @@ protected:
         device.advance(100ms);
         return pid;
     }
-    uint32_t windowOf(uint32_t pid)
-    {
-        for (const auto& w : device.windows().windows)
-            if (w.record.pid == pid && w.depth == 0) return w.record.hwnd;
-        return 0;
-    }
+    uint32_t windowOf(uint32_t pid) { return TopWindowOf(device, pid); }
     void tapCorner()
     {
         device.tap(width() - 13, 13);
@@ -171,8 +174,7 @@ TEST(ShellStartUp, LaunchesShortcutsAndProgramsOfTheStartUpFolderAtBoot)
     for (const auto& p : started)
         if (p.commandLine == u"-exitcode 5") viaShortcut = p.pid;
     ASSERT_NE(viaShortcut, 0u);
-    for (const auto& w : device.windows().windows)
-        if (w.record.pid == viaShortcut && w.depth == 0) device.post(w.record.hwnd, kWmClose);
+    device.post(TopWindowOf(device, viaShortcut), kWmClose);
     EXPECT_EQ(device.waitExit(viaShortcut), 5u);
 }
 
@@ -407,8 +409,7 @@ TEST_F(ShellLookScenario, TitleFollowsTheProgramInFront)
     uint32_t notes = device.run(kNotes);
     device.advance(600ms);
     EXPECT_NE(title(), desktop);
-    for (const auto& w : device.windows().windows)
-        if (w.record.pid == notes && w.depth == 0) device.post(w.record.hwnd, kWmClose);
+    device.post(TopWindowOf(device, notes), kWmClose);
     device.waitExit(notes);
     device.advance(600ms);
     EXPECT_EQ(title(), desktop);
@@ -449,17 +450,39 @@ TEST_F(ShellLookScenario, ClockFollowsTheLocaleAndTheAnalogSetting)
     EXPECT_EQ(taskBar(), analog);   // a clock face has no 12/24-hour form
 }
 
-TEST_F(ShellLookScenario, DesktopSoftKeyStartsTheCalendarShortcut)
+TEST_F(ShellScenario, DesktopTapsOpenTheOwnerPageCalendarAndContacts)
 {
-    std::ofstream(device.dir() + "/fs/Windows/calendar.lnk", std::ios::trunc)
+    // Stand-ins for the programs the desktop opens: Notes under their names and shortcuts.
+    std::string windows = device.dir() + "/fs/Windows";
+    std::filesystem::copy_file(windows + "/notes.exe", windows + "/owner.exe",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(windows + "/calendar.lnk", std::ios::trunc)
         << "32#\"\\Windows\\notes.exe\" -exitcode 11";
-    device.tap(60, 320 - 13);
-    device.advance(200ms);
-    bool started = false;
-    for (const auto& p : device.control().processes())
-        started |= p.image == kNotes && p.commandLine == u"-exitcode 11" &&
-                   p.state != proto::kProcessExited;
-    EXPECT_TRUE(started);
+    std::ofstream(windows + "/addrbook.lnk", std::ios::trunc)
+        << "32#\"\\Windows\\notes.exe\" -exitcode 12";
+    struct Case {
+        const char* what;
+        int x, y;
+        std::u16string image, commandLine;
+    } const cases[] = {
+        {"owner line", 120, 26 + 24 + 11, u"\\Windows\\owner.exe", u""},
+        {"left soft key", 60, 320 - 13, kNotes, u"-exitcode 11"},
+        {"right soft key", 180, 320 - 13, kNotes, u"-exitcode 12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device.tap(c.x, c.y);
+        device.advance(200ms);
+        uint32_t started = 0;
+        for (const auto& p : device.control().processes())
+            if (p.image == c.image && p.commandLine == c.commandLine &&
+                p.state != proto::kProcessExited)
+                started = p.pid;
+        ASSERT_NE(started, 0u);
+        device.post(TopWindowOf(device, started), kWmClose);
+        device.waitExit(started);
+        device.advance(200ms);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ namespace {
 constexpr UINT_PTR kDateTimer = 1;
 constexpr UINT kDateCheckMs = 60 * 1000;
 constexpr int kOwnerChars = 64;
+constexpr int kHeaderHeight = 24;   // base pixels, times the scale
+constexpr int kRowHeight = 22;
 
 const WCHAR* const kDays[] = {TEXT("Sunday"),   TEXT("Monday"), TEXT("Tuesday"), TEXT("Wednesday"),
                               TEXT("Thursday"), TEXT("Friday"), TEXT("Saturday")};
@@ -32,6 +34,7 @@ constexpr COLORREF kText = RGB(0, 0, 0);
 constexpr COLORREF kRule = RGB(200, 210, 230);
 constexpr COLORREF kSoftKeyText = RGB(255, 255, 255);
 
+constexpr WCHAR kOwnerPage[] = TEXT("\\Windows\\owner.exe");
 constexpr WCHAR kCalendarLink[] = TEXT("\\Windows\\calendar.lnk");
 constexpr WCHAR kContactsLink[] = TEXT("\\Windows\\addrbook.lnk");
 
@@ -149,7 +152,7 @@ LRESULT Desktop::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_LBUTTONDOWN: OnButtonDown(short(LOWORD(lp)), short(HIWORD(lp))); return 0;
     case WM_LBUTTONUP:   OnButtonUp(short(LOWORD(lp)), short(HIWORD(lp))); return 0;
-    case WM_CAPTURECHANGED: m_pressed = SoftKey::None; return 0;
+    case WM_CAPTURECHANGED: m_pressed = Spot::None; return 0;
     case WM_ERASEBKGND: return 1;   // the paint covers every pixel
     case WM_PAINT:      Paint(); return 0;
     case WM_CLOSE:      return 0;   // the desktop is never closed
@@ -173,26 +176,44 @@ RECT Desktop::SoftKeyBar() const
     return client;
 }
 
-Desktop::SoftKey Desktop::SoftKeyAt(int x, int y) const
+Desktop::Spot Desktop::SpotAt(int x, int y) const
 {
+    RECT client;
+    GetClientRect(m_hwnd, &client);
+    if (x < client.left || x >= client.right) return Spot::None;
+    int ownerTop = client.top + Scaled(kHeaderHeight);
+    if (y >= ownerTop && y < ownerTop + Scaled(kRowHeight)) return Spot::Owner;
     RECT bar = SoftKeyBar();
-    if (x < bar.left || x >= bar.right || y < bar.top || y >= bar.bottom) return SoftKey::None;
-    return x < (bar.left + bar.right) / 2 ? SoftKey::Calendar : SoftKey::Contacts;
+    if (y < bar.top || y >= bar.bottom) return Spot::None;
+    return x < (bar.left + bar.right) / 2 ? Spot::Calendar : Spot::Contacts;
 }
 
 void Desktop::OnButtonDown(int x, int y)
 {
-    m_pressed = SoftKeyAt(x, y);
-    if (m_pressed != SoftKey::None) SetCapture(m_hwnd);
+    m_pressed = SpotAt(x, y);
+    if (m_pressed != Spot::None) SetCapture(m_hwnd);
 }
 
 void Desktop::OnButtonUp(int x, int y)
 {
-    SoftKey pressed = m_pressed;
-    m_pressed = SoftKey::None;
+    Spot pressed = m_pressed;
+    m_pressed = Spot::None;
     if (GetCapture() == m_hwnd) ReleaseCapture();
-    if (pressed == SoftKey::None || SoftKeyAt(x, y) != pressed) return;
-    LaunchShortcut(pressed == SoftKey::Calendar ? kCalendarLink : kContactsLink);
+    if (pressed == Spot::None || SpotAt(x, y) != pressed) return;
+    switch (pressed) {
+    case Spot::Owner: {
+        PROCESS_INFORMATION pi = {};
+        if (CreateProcessW(kOwnerPage, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                           nullptr, &pi)) {
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+        }
+        break;
+    }
+    case Spot::Calendar: LaunchShortcut(kCalendarLink); break;
+    case Spot::Contacts: LaunchShortcut(kContactsLink); break;
+    case Spot::None: break;
+    }
 }
 
 void Desktop::Paint()
@@ -223,12 +244,12 @@ void Desktop::PaintInto(HDC dc, const RECT& client, const SYSTEMTIME& today)
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     SetBkMode(dc, TRANSPARENT);
     int margin = Scaled(6);
-    int row = Scaled(22);
+    int row = Scaled(kRowHeight);
     HFONT bold = CreateShellFont(12, true);
     HFONT normal = CreateShellFont(12, false);
     HGDIOBJ old = SelectObject(dc, bold);
 
-    RECT header = {client.left, client.top, client.right, client.top + Scaled(24)};
+    RECT header = {client.left, client.top, client.right, client.top + Scaled(kHeaderHeight)};
     VerticalGradient(dc, header, kHeaderTop, kHeaderBottom);
     SetTextColor(dc, kHeaderText);
     std::u16string date = DateText(today);

@@ -1,6 +1,7 @@
 // The desktop: the Today screen below the taskbar, the window the system shows when no
-// program is in front. Its title is "Desktop"; the shell names it the desktop window. Its soft
-// keys at the bottom open Calendar and Contacts through their shortcuts in \Windows.
+// program is in front. Its title is "Desktop"; the shell names it the desktop window. A tap on
+// the owner's line opens the Owner Information page; the soft keys at the bottom open Calendar
+// and Contacts through their shortcuts in \Windows.
 #pragma once
 
 #include <windows.h>
@@ -15,12 +16,12 @@ public:
 private:
     static LRESULT CALLBACK StaticWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp);
-    enum class SoftKey { None, Calendar, Contacts };
+    enum class Spot { None, Owner, Calendar, Contacts };
 
     void OnDateTimer();
     void OnButtonDown(int x, int y);
     void OnButtonUp(int x, int y);
-    SoftKey SoftKeyAt(int x, int y) const;
+    Spot SpotAt(int x, int y) const;
     RECT SoftKeyBar() const;
     void Paint();
     void PaintInto(HDC dc, const RECT& client, const SYSTEMTIME& today);
@@ -28,7 +29,7 @@ private:
 
     HWND m_hwnd = nullptr;
     WORD m_paintedDay = 0;
-    SoftKey m_pressed = SoftKey::None;
+    Spot m_pressed = Spot::None;
 };
 
 }  // namespace shell
