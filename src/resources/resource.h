@@ -1,4 +1,4 @@
-// Resource ids of dknob. Plain numbers only: the resource compiler reads this file too.
+// Resource ids of dknob, shared by the code and the resource script.
 #pragma once
 
 // Icons and bitmaps.
