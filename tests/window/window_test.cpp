@@ -1,5 +1,5 @@
-// The emulator window on a virtual X server: what it renders is the device's screen at twice
-// the size, a mouse click in it reaches the device as a tap, a key press as a key, and a change
+// The emulator window on a virtual X server: what it renders is the device's screen scaled up
+// (twice for QVGA), a mouse click in it reaches the device as a tap, a key press as a key, a change
 // of the screen shows in the window. Skipped where Xvfb or xdotool is not installed.
 //
 // The device runs in virtual time; the waits here are for the X server and the window, which
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -27,7 +28,6 @@ using harness::TestDevice;
 using namespace std::chrono_literals;
 
 constexpr auto kHostWait = 20000ms;
-constexpr int kScale = 2;
 const std::u16string kReport = u"HKEY_CURRENT_USER\\Software\\WindowTest";
 
 std::string FindInPath(const std::string& name)
@@ -165,8 +165,8 @@ int Colours(const Screen& s)
     return int(seen.size());
 }
 
-// Whether the dumped frame is the screen at kScale, every device pixel a kScale-square block.
-bool FrameShows(const std::string& dump, const Screen& screen, std::string* why)
+// Whether the dumped frame is the screen at `scale`, every device pixel a scale-square block.
+bool FrameShows(const std::string& dump, const Screen& screen, int scale, std::string* why)
 {
     std::ifstream in(dump, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
@@ -175,15 +175,14 @@ bool FrameShows(const std::string& dump, const Screen& screen, std::string* why)
         *why = "no frame dumped";
         return false;
     }
-    if (frame->Width() != screen.width * kScale || frame->Height() != screen.height * kScale) {
+    if (frame->Width() != screen.width * scale || frame->Height() != screen.height * scale) {
         *why = "the frame is " + std::to_string(frame->Width()) + "x" +
                std::to_string(frame->Height());
         return false;
     }
     for (int y = 0; y < frame->Height(); ++y) {
         for (int x = 0; x < frame->Width(); ++x) {
-            uint32_t want =
-                screen.pixels[size_t(y / kScale) * screen.width + x / kScale] & 0xFFFFFF;
+            uint32_t want = screen.pixels[size_t(y / scale) * screen.width + x / scale] & 0xFFFFFF;
             uint32_t got = frame->Get(x, y) & 0xFFFFFF;
             if (got != want) {
                 char buf[96];
@@ -197,7 +196,18 @@ bool FrameShows(const std::string& dump, const Screen& screen, std::string* why)
     return true;
 }
 
-class EmulatorWindow : public ::testing::Test {
+// A device profile and the scale the window picks for it by itself.
+struct Look {
+    const char* profile;
+    int scale;
+};
+
+void PrintTo(const Look& look, std::ostream* os)
+{
+    *os << look.profile << " at " << look.scale << "x";
+}
+
+class EmulatorWindow : public ::testing::TestWithParam<Look> {
 protected:
     void SetUp() override
     {
@@ -225,9 +235,9 @@ protected:
 
     void openWindow()
     {
-        ASSERT_TRUE(window_.start({PPC_WINDOW_BINARY, device.dir(), "--scale",
-                                   std::to_string(kScale), "--dump", dump_.string(), "--events"},
-                                  display_, true));
+        ASSERT_TRUE(
+            window_.start({PPC_WINDOW_BINARY, device.dir(), "--dump", dump_.string(), "--events"},
+                          display_, true));
         // "window XID" comes once the window is on the X server's screen.
         while (auto line = window_.readLine(kHostWait)) {
             if (line->rfind("window ", 0) != 0) continue;
@@ -243,7 +253,7 @@ protected:
         Screen screen = DeviceScreen(device);
         ASSERT_GT(Colours(screen), 1) << "the device's screen is blank";
         std::string why;
-        while (!FrameShows(dump_.string(), screen, &why)) {
+        while (!FrameShows(dump_.string(), screen, scale, &why)) {
             auto line = window_.readLine(kHostWait);
             ASSERT_TRUE(line) << "the window never showed the screen: " << why;
         }
@@ -258,13 +268,14 @@ protected:
         ASSERT_EQ(p.wait(), 0) << "xdotool failed";
     }
 
-    TestDevice device;
+    const int scale = GetParam().scale;
+    TestDevice device{GetParam().profile};
     HostProcess server_, window_;
     std::string xdotool_, display_, xid_;
     fs::path dump_;
 };
 
-TEST_F(EmulatorWindow, ShowsTheScreenTwiceAsLargeAndTurnsTheMouseAndKeysIntoStylusAndKeys)
+TEST_P(EmulatorWindow, ShowsTheScreenScaledUpAndTurnsTheMouseAndKeysIntoStylusAndKeys)
 {
     uint32_t touchpad = device.run(u"\\Tests\\touchpad.exe");
     device.settle();
@@ -274,8 +285,8 @@ TEST_F(EmulatorWindow, ShowsTheScreenTwiceAsLargeAndTurnsTheMouseAndKeysIntoStyl
     proto::WindowRecord pad = device.window(device.findWindow(u"Touchpad"));
     int x = 100, y = 150;  // device pixels, inside the touchpad
     std::string seen;
-    xdotool({"mousemove", "--window", xid_, std::to_string(x * kScale + 1),
-             std::to_string(y * kScale + 1), "click", "1"});
+    xdotool({"mousemove", "--window", xid_, std::to_string(x * scale + scale / 2),
+             std::to_string(y * scale + scale / 2), "click", "1"});
     std::string down = "stylus down " + std::to_string(x) + " " + std::to_string(y);
     std::string up = "stylus up " + std::to_string(x) + " " + std::to_string(y);
     ASSERT_TRUE(window_.waitFor(down, &seen)) << seen;
@@ -290,9 +301,9 @@ TEST_F(EmulatorWindow, ShowsTheScreenTwiceAsLargeAndTurnsTheMouseAndKeysIntoStyl
 
     // A drag: the stylus moves only while it is down.
     int toX = 180, toY = 250;
-    xdotool({"mousemove", "--window", xid_, std::to_string(x * kScale), std::to_string(y * kScale),
-             "mousedown", "1", "mousemove", "--window", xid_, std::to_string(toX * kScale),
-             std::to_string(toY * kScale), "mouseup", "1"});
+    xdotool({"mousemove", "--window", xid_, std::to_string(x * scale), std::to_string(y * scale),
+             "mousedown", "1", "mousemove", "--window", xid_, std::to_string(toX * scale),
+             std::to_string(toY * scale), "mouseup", "1"});
     std::string moved = "stylus move " + std::to_string(toX) + " " + std::to_string(toY);
     ASSERT_TRUE(window_.waitFor(moved, &seen)) << seen;
     ASSERT_TRUE(
@@ -325,5 +336,14 @@ TEST_F(EmulatorWindow, ShowsTheScreenTwiceAsLargeAndTurnsTheMouseAndKeysIntoStyl
     device.settle();
     EXPECT_TRUE(device.isRunning(touchpad));
 }
+
+// QVGA screens are shown at twice their size, VGA ones as they are; 16-bit screens too.
+INSTANTIATE_TEST_SUITE_P(Profiles, EmulatorWindow,
+                         ::testing::Values(Look{"wm6", 2}, Look{"wm6-16", 2}, Look{"wm6-vga", 1}),
+                         [](const auto& info) {
+                             std::string name = info.param.profile;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace

@@ -13,6 +13,7 @@
 // on the screen, "frame N" after each new frame, "stylus down|move|up X Y" and "key VK down|up".
 #include "control.h"
 #include "gfx/Png.h"
+#include "gfx/Surface.h"
 #include "keys.h"
 
 #include <SDL.h>
@@ -170,6 +171,7 @@ private:
     size_t frameBytes_ = 0;
     Framebuffer framebuffer_;
     std::vector<uint8_t> shown_;
+    std::vector<uint32_t> widened_;  // a 16-bit screen as 0x00RRGGBB
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -223,9 +225,9 @@ bool EmulatorWindow::open(std::string* why)
         *why = std::string("cannot draw in the window: ") + SDL_GetError();
         return false;
     }
-    Uint32 format = info_.bitsPerPixel == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
-    texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, int(info_.width),
-                                 int(info_.height));
+    if (info_.bitsPerPixel == 16) widened_.resize(size_t(info_.width) * info_.height);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 int(info_.width), int(info_.height));
     if (!texture_) {
         *why = std::string("cannot make the screen texture: ") + SDL_GetError();
         return false;
@@ -240,8 +242,14 @@ bool EmulatorWindow::refresh(bool force)
     bool changed = shown_.size() != frameBytes_ || std::memcmp(shown_.data(), fb, frameBytes_) != 0;
     if (!changed && !force) return false;
     shown_.assign(fb, fb + frameBytes_);
-    SDL_UpdateTexture(texture_, nullptr, shown_.data(),
-                      int(info_.width * (info_.bitsPerPixel / 8)));
+    if (info_.bitsPerPixel == 16) {
+        // RGB565 widened the device's way (the high bits repeated below), not SDL's.
+        const uint16_t* in = reinterpret_cast<const uint16_t*>(shown_.data());
+        for (size_t i = 0; i < widened_.size(); ++i) widened_[i] = gfx::From565(in[i]);
+        SDL_UpdateTexture(texture_, nullptr, widened_.data(), int(info_.width * 4));
+    } else {
+        SDL_UpdateTexture(texture_, nullptr, shown_.data(), int(info_.width * 4));
+    }
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     if (changed) {
