@@ -90,7 +90,8 @@ std::vector<uint8_t> SettingsBytes(const std::array<int32_t, 6>& fields)
 {
     std::vector<uint8_t> bytes;
     for (int32_t field : fields)
-        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(uint32_t(field) >> shift));
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(uint8_t(uint32_t(field) >> shift));
     return bytes;
 }
 

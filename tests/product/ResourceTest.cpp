@@ -45,7 +45,8 @@ protected:
         auto group = gfx::ParseIconGroup(Data(kRtGroupIcon, id));
         if (!group) return std::nullopt;
         for (const gfx::IconGroupEntry& e : *group)
-            if (e.width == width && e.height == height) return gfx::DecodeIconImage(Data(kRtIcon, e.id));
+            if (e.width == width && e.height == height)
+                return gfx::DecodeIconImage(Data(kRtIcon, e.id));
         return std::nullopt;
     }
 
@@ -55,7 +56,10 @@ protected:
 
 std::vector<uint8_t>* Resources::bytes_;
 
-bool Opaque(const gfx::Icon& icon, int x, int y) { return icon.mask[size_t(y) * icon.width + x] == 0; }
+bool Opaque(const gfx::Icon& icon, int x, int y)
+{
+    return icon.mask[size_t(y) * size_t(icon.width) + size_t(x)] == 0;
+}
 uint32_t Rgb(const gfx::Icon& icon, int x, int y) { return icon.ColourAt(x, y) & 0xFFFFFF; }
 
 TEST_F(Resources, EveryIconHoldsBothScalesInSixteenColoursWithAMask)

@@ -99,7 +99,8 @@ TEST(AutoStart, OneQuotedShortcutHoweverOftenItIsSwitchedOn)
     namespace fs = std::filesystem;
     // Run from a folder with a space in its path, as the program is.
     fs::path folder = fs::path(d.device.dir()) / "fs" / "Program Files" / "Deft Knob";
-    fs::copy_file(fs::path(d.device.dir()) / "fs" / "Tests" / "dkprobe.exe", folder / "dkprobe.exe");
+    fs::copy_file(fs::path(d.device.dir()) / "fs" / "Tests" / "dkprobe.exe",
+                  folder / "dkprobe.exe");
     const std::u16string probe = u"\\Program Files\\Deft Knob\\dkprobe.exe";
     fs::path startup = fs::path(d.device.dir()) / "fs" / "Windows" / "StartUp";
     fs::path shortcut = startup / "Deft Knob.lnk";
