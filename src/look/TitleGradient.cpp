@@ -101,7 +101,7 @@ int TitleGradientBands(COLORREF colour, UINT osVersion, int scale, int top, int 
 
     // Windows Mobile 6: a lit strip along the top, built from bands that all start at the top,
     // each a row shorter than the one before, and the body painted over their lower part.
-    if (scale < 1) scale = 1;
+    if (scale < 1) scale = 1;   // the display scale is 1 or 2, and so is the bands' room
     if (scale > 2) scale = 2;
     const int n = 9 * scale;
     const double s = scale;

@@ -1,7 +1,6 @@
 #include "DknobDevice.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace product {
 
@@ -12,12 +11,13 @@ std::ostream& operator<<(std::ostream& out, const Rect& r)
 
 DknobDevice::DknobDevice(const std::string& profile) : device(profile)
 {
-    // Where the installer puts the program.
-    namespace fs = std::filesystem;
-    fs::path folder = fs::path(device.dir()) / "fs" / "Program Files" / "Deft Knob";
-    fs::create_directories(folder);
-    fs::copy_file(fs::path(DKNOB_PACKAGE_DIR) / "dknob.exe", folder / "dknob.exe",
-                  fs::copy_options::overwrite_existing);
+    std::vector<std::string> log;
+    control::Result r = device.control().install(DKNOB_PACKAGE_DIR, &log);
+    if (!r.ok) {
+        std::string message = "installing dknob: " + r.error;
+        for (const std::string& line : log) message += "\n" + line;
+        throw harness::Failure(message);
+    }
 }
 
 uint32_t DknobDevice::start()
