@@ -125,10 +125,19 @@ void Server::onSetLocale(Connection* c, SetLocale& req)
     reply(c, Status{});
 }
 
+void Server::setScreenOn(bool on)
+{
+    if (screenOn == on) return;
+    screenOn = on;
+    syncScreenPower();
+    if (on)
+        for (Window* w : topLevel) invalidate(w, nullptr, true);
+}
+
 void Server::onSoftReset(Connection* c, SoftReset& req)
 {
     if (req.powerOff) {
-        screenOn = false;
+        setScreenOn(false);
         reply(c, Status{});
         return;
     }

@@ -15,10 +15,7 @@ static u64 PointParam(int x, int y) { return u64(u32(u16(x)) | (u32(u16(y)) << 1
 void Server::stylus(StylusAction action, int x, int y)
 {
     if (!screenOn) {   // a tap only wakes a device that is off
-        if (action == StylusAction::Down) {
-            screenOn = true;
-            for (Window* w : topLevel) invalidate(w, nullptr, true);
-        }
+        if (action == StylusAction::Down) setScreenOn(true);
         stylusDown = false;
         return;
     }
@@ -59,15 +56,11 @@ void Server::key(u8 vk, u8 scan, u32 flags)
 {
     bool up = flags & kKeyUp;
     if (vk == kVkOff && !up) {
-        screenOn = !screenOn;
-        if (screenOn) for (Window* w : topLevel) invalidate(w, nullptr, true);
+        setScreenOn(!screenOn);
         return;
     }
-    if (!screenOn) {
-        if (!up) {
-            screenOn = true;
-            for (Window* w : topLevel) invalidate(w, nullptr, true);
-        }
+    if (!screenOn) {   // a key only wakes a device that is off
+        if (!up) setScreenOn(true);
         return;
     }
     bool wasDown = keyDown[vk];

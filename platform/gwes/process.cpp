@@ -1,5 +1,6 @@
 // Device processes: started from executables inside the image, ended in any way, cleaned up.
 #include "server.h"
+#include "display.h"
 #include "vfs/vfs.h"
 #include "base/text.h"
 
@@ -10,6 +11,7 @@
 #include <random>
 #include <spawn.h>
 #include <sys/epoll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -168,6 +170,16 @@ void Server::cleanupProcess(Process* p)
         else ++it;
     }
     if (clipboardOwner && !window(clipboardOwner)) clipboardOwner = 0;
+    if (display) {
+        // Its icons and the pixel memory it shared go with it.
+        std::erase_if(display->icons, [p](const auto& e) { return e.second.ownerPid == p->pid; });
+        for (auto it = display->surfaces.begin(); it != display->surfaces.end();) {
+            if (u32(it->first >> 32) != p->pid) { ++it; continue; }
+            if (it->second.map) munmap(const_cast<uint8_t*>(it->second.map), it->second.size);
+            if (it->second.fd >= 0) close(it->second.fd);
+            it = display->surfaces.erase(it);
+        }
+    }
 }
 
 Thread* Server::attachThread(Connection* c, const Hello& hello, u32& error)
@@ -242,7 +254,7 @@ void Server::softReset()
     capture = 0;
     foreground = 0;
     desktop = 0;
-    screenOn = true;
+    setScreenOn(true);
     changed();
     bootShell();
 }

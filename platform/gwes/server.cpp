@@ -81,6 +81,8 @@ bool Server::start(std::string& error)
     status->tick = 0;
     __atomic_store_n(&status->magic, kStatusMagic, __ATOMIC_RELEASE);
 
+    ensureDisplay();   // the framebuffer exists before any window shows
+
     registry = std::make_unique<Registry>();
     std::string regError;
     if (!loadRegistry(regError)) log("%s", regError.c_str());

@@ -340,6 +340,9 @@ struct Server {
     // Shows the screen, or black while screenOn is false: call after changing screenOn.
     void syncScreenPower();
 
+    // Turns the screen off (black, input only wakes it) or on again, repainting everything.
+    void setScreenOn(bool on);
+
     // ---- registry (regserver.cpp)
     bool loadRegistry(std::string& error);
     void saveRegistry(bool force);
