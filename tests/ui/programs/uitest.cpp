@@ -227,6 +227,47 @@ int RunMessageBoxes()
     return 0;
 }
 
+// ---- a multi-line field -------------------------------------------------------------------------
+
+HWND g_memo;
+
+LRESULT CALLBACK MemoFrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_COMMAND:
+        if (HIWORD(wp) == EN_CHANGE) {
+            Report(TEXT("Lines"), DWORD(SendMessageW(g_memo, EM_GETLINECOUNT, 0, 0)));
+            DWORD start = 0;
+            SendMessageW(g_memo, EM_GETSEL, WPARAM(&start), 0);
+            Report(TEXT("Caret"), start);
+        }
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+int RunMemo()
+{
+    SHInitExtraControls();
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = MemoFrameProc;
+    wc.hInstance = g_instance;
+    wc.lpszClassName = TEXT("MemoFrame");
+    RegisterClassW(&wc);
+    HWND frame = CreateWindowExW(0, TEXT("MemoFrame"), TEXT("Memo"), WS_VISIBLE, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                 g_instance, nullptr);
+    // 100 pixels wide: words wrap at the field's edge.
+    g_memo = CreateWindowExW(0, TEXT("EDIT"), TEXT(""), WS_CHILD | WS_VISIBLE | WS_BORDER |
+                             ES_MULTILINE | ES_WANTRETURN, 10, 10, 100, 120, frame, nullptr,
+                             g_instance, nullptr);
+    SetFocus(g_memo);
+    return Loop();
+}
+
 // ---- bad input ------------------------------------------------------------------------------------
 
 INT_PTR CALLBACK PlainProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
@@ -309,5 +350,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     if (wcscmp(commandLine, TEXT("dialog")) == 0) return RunDialog();
     if (wcscmp(commandLine, TEXT("msgbox")) == 0) return RunMessageBoxes();
     if (wcscmp(commandLine, TEXT("bad")) == 0) return RunBadInput();
+    if (wcscmp(commandLine, TEXT("memo")) == 0) return RunMemo();
     return 100;
 }
