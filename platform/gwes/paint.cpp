@@ -119,20 +119,29 @@ void Server::exposeBehind(const RectI& screen, Window* except)
     gfx::Region area(gfx::Intersect(ToGfx(screen), d.screen.bounds()));
     if (area.Empty()) return;
     gfx::Region uncovered = area;
-    std::vector<Window*> stack(topLevel.rbegin(), topLevel.rend());
+    // The excepted window (and its children), when still shown, covers what it covers but has
+    // nothing new to paint there.
+    struct Item { Window* w; bool excepted; };
+    std::vector<Item> stack;
+    for (auto it = topLevel.rbegin(); it != topLevel.rend(); ++it) stack.push_back({*it, *it == except});
     while (!stack.empty()) {
-        Window* w = stack.back();
+        auto [w, excepted] = stack.back();
         stack.pop_back();
-        if (w == except || !Shown(w)) continue;
+        if (!Shown(w)) continue;
         gfx::Region whole = visibleRegion(w, false) & area;
         if (whole.Empty()) continue;   // its children lie inside it: nothing of them shows either
         uncovered.Subtract(whole);
+        if (excepted) {
+            for (Window* child : w->children) stack.push_back({child, true});
+            continue;
+        }
         PaintFrame(*this, w, &area);
         RectI cr = clientRect(w);
         gfx::Region client = visibleRegion(w, true) & area;
         client.Offset(-cr.left, -cr.top);
         AddUpdate(*this, w, client, true);
-        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) stack.push_back(*it);
+        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+            stack.push_back({*it, *it == except});
     }
     // No window shows there any more: the screen is black.
     if (!uncovered.Empty()) d.screen.fill(uncovered, 0);

@@ -222,6 +222,8 @@ void Server::onCreateWindow(Connection* c, CreateWindow& req)
     CreateWindow::Reply r;
     Thread* t = caller(c);
     Window* parent = req.parent ? window(req.parent) : nullptr;
+    // On CE a window created with a parent and without WS_POPUP is a child window.
+    if (req.parent && !(req.style & kWsPopup)) req.style |= kWsChild;
     bool child = req.style & kWsChild;
     if (!t || (req.parent && (!parent || parent->destroying)) || (child && !parent) ||
         req.className.empty() || req.className.size() > 256) {
@@ -451,9 +453,10 @@ void Server::onSetWindowPos(Connection* c, SetWindowPos& req)
         RectI cr = clientRect(w);
         notify(w, kWmSize, 0, u64(u32(u16(cr.width())) | (u32(u16(cr.height())) << 16)));
     }
-    if (shown) exposeBehind(oldScreen, w);
-    if (isVisible(w) && (moved || sized || !shown || !(req.flags & kSwpNoZOrder)))
-        invalidate(w, nullptr, true);
+    bool restacked = !(req.flags & kSwpNoZOrder);
+    bool changed = moved || sized || restacked || shown != isVisible(w);
+    if (shown && changed) exposeBehind(oldScreen, w);
+    if (isVisible(w) && (moved || sized || !shown || restacked)) invalidate(w, nullptr, true);
     if (!isVisible(w) && foreground == w->hwnd) activateNextAfter(w);
     if (!w->parent && isVisible(w) && !(req.flags & kSwpNoActivate) &&
         !(w->exStyle & kWsExNoActivate) && (req.flags & kSwpShowWindow))

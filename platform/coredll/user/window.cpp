@@ -186,6 +186,8 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
+    // On CE a window created with a parent and without WS_POPUP is a child window.
+    if (parent && !(style & WS_POPUP)) style |= WS_CHILD;
     proto::CreateWindow req;
     req.className = cls->name;
     req.text = ToText(windowName);
