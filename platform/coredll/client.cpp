@@ -16,11 +16,35 @@ std::mutex g_processLock;
 ProcessInfo g_process;
 const proto::StatusPage* g_status = nullptr;
 
+bool g_processExiting = false;
+
 struct ThreadLink {
     proto::Channel channel;
     DWORD tid = 0;
 };
-thread_local ThreadLink t_link;
+
+// Each thread's link lives on the heap: a thread that ends closes it, but the main thread's link
+// stays while the process runs its static destructors, which may still destroy windows.
+thread_local ThreadLink* t_link = nullptr;
+struct ThreadLinkOwner {
+    ~ThreadLinkOwner()
+    {
+        if (!g_processExiting) {
+            delete t_link;
+            t_link = nullptr;
+        }
+    }
+};
+thread_local ThreadLinkOwner t_linkOwner;
+
+ThreadLink& Link()
+{
+    if (!t_link) {
+        t_link = new ThreadLink;
+        (void)&t_linkOwner;   // registers the owner's destructor for this thread
+    }
+    return *t_link;
+}
 
 void Greet()
 {
@@ -31,14 +55,15 @@ void Greet()
         (void)!write(2, msg, sizeof(msg) - 1);
         _exit(127);
     }
-    if (!t_link.channel.connect(socketPath)) ServerGone();
+    ThreadLink& link = Link();
+    if (!link.channel.connect(socketPath)) ServerGone();
     proto::Hello hello;
     hello.token = std::strtoull(token, nullptr, 10);
     hello.hostPid = uint32_t(getpid());
     hello.hostTid = uint32_t(syscall(SYS_gettid));
     proto::Hello::Reply r;
-    if (!t_link.channel.call(hello, r) || r.error) ServerGone();
-    t_link.tid = r.tid;
+    if (!link.channel.call(hello, r) || r.error) ServerGone();
+    link.tid = r.tid;
     std::lock_guard lock(g_processLock);
     if (!g_process.ready) {
         g_process.pid = r.pid;
@@ -86,14 +111,15 @@ DWORD DeviceTick()
 
 proto::Channel& Channel()
 {
-    if (!t_link.channel.connected()) Greet();
-    return t_link.channel;
+    ThreadLink& link = Link();
+    if (!link.channel.connected()) Greet();
+    return link.channel;
 }
 
 DWORD CurrentThreadId()
 {
     Channel();
-    return t_link.tid;
+    return t_link->tid;
 }
 
 const ProcessInfo& Process()
@@ -101,6 +127,8 @@ const ProcessInfo& Process()
     Channel();
     return g_process;
 }
+
+void BeginProcessExit() { g_processExiting = true; }
 
 // Without the server there is no device to run on: the process ends, as it would on a device
 // that was switched off.

@@ -38,6 +38,9 @@ proto::Channel& Channel();
 DWORD CurrentThreadId();
 
 [[noreturn]] void ServerGone();
+// The process is ending through exit(): keep the main thread's connection for the static
+// destructors.
+void BeginProcessExit();
 
 template <class Req> typename Req::Reply Call(const Req& request)
 {

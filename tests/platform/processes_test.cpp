@@ -37,6 +37,14 @@ TEST(Processes, ExitCodesAndCleanupAfterKill)
     EXPECT_EQ(device.foregroundTitle(), u"Desktop");
 }
 
+TEST(Processes, StaticObjectsAreDestroyedAfterWinMainReturnsWhileTheDeviceStillAnswers)
+{
+    TestDevice device;
+    EXPECT_EQ(device.waitExit(device.run(kProbe, u"statics")), 5u);
+    EXPECT_EQ(device.regDword(kReport, u"WitnessDestroyed"), 1u);
+    EXPECT_EQ(device.regDword(kReport, u"StaticDestroyed"), 1u);
+}
+
 TEST(Processes, OnlyExecutablesInsideTheImageRun)
 {
     TestDevice device;

@@ -1,6 +1,8 @@
 // Running a device program: its module, its command line and its exit code.
 #include "../client.h"
 
+#include <cstdlib>
+
 namespace coredll {
 
 void StartMainModule(void* dsoHandle);
@@ -12,7 +14,12 @@ int RunMain(void* module, int (*winMain)(HINSTANCE, HINSTANCE, LPWSTR, int))
     std::u16string commandLine = Process().commandLine;
     int result = winMain(reinterpret_cast<HINSTANCE>(ModuleBase(module)), nullptr,
                          commandLine.data(), SW_SHOW);
-    ExitProcess(UINT(result));
+    // Returning from WinMain ends the process the C runtime's way: the exit code is recorded,
+    // then the program's static objects are destroyed, newest first, while the device still
+    // answers.
+    Call(proto::ExitProcess{UINT(result)});
+    BeginProcessExit();
+    std::exit(result & 0xFF);
 }
 
 }  // namespace coredll

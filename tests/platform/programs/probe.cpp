@@ -99,9 +99,13 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         if (msg == WM_LBUTTONUP && GetCapture() == hwnd) ReleaseCapture();
         return 0;
     }
-    case WM_DESTROY:
+    case WM_DESTROY: {
+        WCHAR title[32];
+        GetWindowTextW(hwnd, title, 32);
+        if (wcscmp(title, TEXT("Witness")) == 0) Report(TEXT("WitnessDestroyed"), 1);
         if (!GetParent(hwnd)) PostQuitMessage(0);
         return 0;
+    }
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -111,6 +115,18 @@ HWND MakeWindow(LPCWSTR title, DWORD style, int x, int y, int w, int h, HWND par
     return CreateWindowExW(0, TEXT("ProbeWindow"), title, style, x, y, w, h, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_instance, nullptr);
 }
+
+// Destroyed when WinMain has returned, as static objects of a CE program are: its window gets
+// WM_DESTROY then, while the device still answers.
+struct ExitWitness {
+    HWND hwnd = nullptr;
+    ~ExitWitness()
+    {
+        if (!hwnd) return;
+        DestroyWindow(hwnd);
+        Report(TEXT("StaticDestroyed"), 1);
+    }
+} g_exitWitness;
 
 }  // namespace
 
@@ -294,6 +310,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
         Report(TEXT("TextNs"), median(text));
         Report(TEXT("PostNs"), median(post));
         return 0;
+    }
+    if (wcscmp(line, TEXT("statics")) == 0) {
+        g_exitWitness.hwnd = MakeWindow(TEXT("Witness"), 0, 0, 0, 1, 1, nullptr, 0);
+        return 5;
     }
     if (wcscmp(line, TEXT("exit")) == 0) return _wtoi(arg);
     return 100;
