@@ -13,10 +13,12 @@ class PopupMenu : public ::testing::Test {
 protected:
     void SetUp() override { device.run(kProgram, u"menu"); }
 
-    // A tap on the owner window opens its menu at (10, 60).
-    proto::WindowRecord open(uint32_t flags)
+    // A tap on the owner window opens its menu, at (10, 60) unless told otherwise.
+    proto::WindowRecord open(uint32_t flags, int x = 10, int y = 60)
     {
         device.regSetDword(kReport, u"Flags", flags);
+        device.regSetDword(kReport, u"X", uint32_t(x));
+        device.regSetDword(kReport, u"Y", uint32_t(y));
         device.regSetDword(kReport, u"Result", 0xDEADBEEF);
         device.tap(120, 250);
         std::vector<proto::WindowRecord> menus = Shown(device, u"MNU");
@@ -84,6 +86,40 @@ TEST_F(PopupMenu, KeysMoveThroughTheItemsAndEnterChoosesTheCheckedOne)
     device.keyPress(kVkDown);
     device.keyPress(kVkEscape);
     EXPECT_EQ(Reported(device, u"Result"), 0u);
+}
+
+TEST_F(PopupMenu, AlignsToThePointAsAskedAndStaysOnTheScreen)
+{
+    constexpr uint32_t kCentre = 0x4, kRight = 0x8, kVCentre = 0x10, kBottom = 0x20;
+    enum Edge { Left, Right, CentreX, Top, Bottom, CentreY };
+    struct Case {
+        uint32_t flags;
+        int x, y;
+        Edge horizontal;
+        int hx;   // where that edge (or centre) lands
+        Edge vertical;
+        int vy;
+    };
+    const Case kCases[] = {
+        {0, 10, 60, Left, 10, Top, 60},
+        {kRight, 200, 60, Right, 200, Top, 60},
+        {kCentre, 120, 60, CentreX, 120, Top, 60},
+        {kBottom, 10, 280, Left, 10, Bottom, 280},
+        {kVCentre, 10, 160, Left, 10, CentreY, 160},
+        {0, 230, 300, Right, 230, Bottom, 300},   // no room right or below: it opens the other way
+        {kRight, 20, 60, Left, 0, Top, 60},       // pushed back onto the screen
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " at " << c.x << "," << c.y);
+        proto::WindowRecord m = open(c.flags, c.x, c.y);
+        const proto::Rect& r = m.window;
+        int h = c.horizontal == Left ? r.left : c.horizontal == Right ? r.right : (r.left + r.right) / 2;
+        int v = c.vertical == Top ? r.top : c.vertical == Bottom ? r.bottom : (r.top + r.bottom) / 2;
+        EXPECT_NEAR(h, c.hx, 1);
+        EXPECT_NEAR(v, c.vy, 1);
+        device.keyPress(kVkEscape);
+        EXPECT_TRUE(Shown(device, u"MNU").empty());
+    }
 }
 
 }  // namespace
