@@ -1,6 +1,6 @@
 // The Pocket PC shell helpers for dialogs and menu bars: SHInitExtraControls, SHInitDialog,
-// SHDoneButton, SHCreateMenuBar and SHFindMenuBar, SHFullScreen, SHHandleWMActivate and
-// SHHandleWMSettingChange.
+// SHDoneButton, SHCreateMenuBar and SHFindMenuBar, SHFullScreen, SHHandleWMActivate,
+// SHHandleWMSettingChange and the tap-and-hold gesture SHRecognizeGesture.
 //
 // A menu bar is a window of class "menu_worker" along the bottom of the screen, owned by the
 // window it serves and never taking activation: its buttons send commands or open their menus
@@ -13,6 +13,7 @@
 #include "base/text.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace coredll::ui {
@@ -470,6 +471,61 @@ BOOL WINAPI SHHandleWMSettingChange(HWND hwnd, WPARAM wp, LPARAM lp, SHACTIVATEI
     // The panel went up or down: remember where it is for the next activation.
     if (wp == SPI_SETSIPINFO && sai->fActive) sai->fSipUp = InputPanelUp();
     return TRUE;
+}
+
+// Called on WM_LBUTTONDOWN: waits, serving the thread's messages, until the stylus has stayed
+// down (and nearly still) long enough to count as tap-and-hold, or has come up or moved away.
+DWORD WINAPI SHRecognizeGesture(SHRGINFO* info)
+{
+    if (!info || info->cbSize < sizeof(SHRGINFO) || !IsWindow(info->hwndClient)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    HWND client = info->hwndClient;
+    const UINT delay = (info->dwFlags & SHRG_LONGDELAY) ? 1000 : 500;
+    const int slack = 5 * Scale();
+    POINT down = info->ptDown;
+    UINT_PTR timer = SetTimer(nullptr, 0, delay, nullptr);
+    if (!timer) return 0;
+    HWND previousCapture = GetCapture();
+    if (previousCapture != client) SetCapture(client);
+    bool held = false;
+    for (;;) {
+        MSG msg;
+        if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+            if (msg.message == WM_QUIT) PostQuitMessage(int(msg.wParam));
+            break;
+        }
+        if (msg.message == WM_TIMER && !msg.hwnd && msg.wParam == timer) {
+            held = true;
+            break;
+        }
+        if (msg.hwnd == client && (msg.message == WM_LBUTTONUP || msg.message == WM_MOUSEMOVE)) {
+            POINT at{short(LOWORD(msg.lParam)), short(HIWORD(msg.lParam))};
+            bool still = std::abs(at.x - down.x) <= slack && std::abs(at.y - down.y) <= slack;
+            if (msg.message == WM_MOUSEMOVE && still) continue;
+            // A tap, or a drag: the window gets the message it would have had.
+            PostMessageW(client, msg.message, msg.wParam, msg.lParam);
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    KillTimer(nullptr, timer);
+    if (previousCapture != client && GetCapture() == client) ReleaseCapture();
+    if (!held) return 0;
+    if (!(info->dwFlags & SHRG_RETURNCMD)) {
+        NMRGINFO nm{};
+        nm.hdr.hwndFrom = client;
+        nm.hdr.idFrom = UINT_PTR(GetDlgCtrlID(client));
+        nm.hdr.code = GN_CONTEXTMENU;
+        nm.ptAction = down;
+        ClientToScreen(client, &nm.ptAction);
+        HWND target = (info->dwFlags & SHRG_NOTIFYPARENT) && GetParent(client) ? GetParent(client)
+                                                                             : client;
+        SendMessageW(target, WM_NOTIFY, nm.hdr.idFrom, LPARAM(&nm));
+    }
+    return GN_CONTEXTMENU;
 }
 
 }  // extern "C"

@@ -242,6 +242,15 @@ LRESULT CALLBACK MemoFrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             Report(TEXT("Caret"), start);
         }
         return 0;
+    case WM_LBUTTONDOWN: {
+        // A tap or a tap-and-hold on the frame, outside the field.
+        SHRGINFO rg = {sizeof rg, hwnd, {short(LOWORD(lp)), short(HIWORD(lp))}, SHRG_RETURNCMD};
+        Report(TEXT("Gesture"), SHRecognizeGesture(&rg));
+        return 0;
+    }
+    case WM_LBUTTONUP:
+        Report(TEXT("Ups"), Setting(TEXT("Ups"), 0) + 1);
+        return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
