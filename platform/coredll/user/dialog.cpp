@@ -244,6 +244,9 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const res::Dialog& t, HWND par
     st->baseY = std::max(1, fm.height);
 
     DWORD style = t.style & ~DWORD(WS_VISIBLE);
+    // A dialog that is not a child is a popup owned by its parent, whatever its template says:
+    // made with a parent and without WS_POPUP, a window would be the parent's child.
+    if (parent && !(style & WS_CHILD)) style |= WS_POPUP;
     int border = (style & (WS_BORDER | WS_DLGFRAME)) ? 1 : 0;
     int width = ToPixels(t.cx, st->baseX, 4) + 2 * border;
     int height = ToPixels(t.cy, st->baseY, 8) + 2 * border;
