@@ -1864,6 +1864,7 @@ WINUSERAPI HMENU WINAPI CreateMenu(void);
 WINUSERAPI HMENU WINAPI CreatePopupMenu(void);
 WINUSERAPI BOOL WINAPI DestroyMenu(HMENU hMenu);
 WINUSERAPI HMENU WINAPI LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName);
+WINUSERAPI HMENU WINAPI LoadMenuIndirectW(const void* lpMenuTemplate);
 WINUSERAPI BOOL WINAPI AppendMenuW(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem,
                                    LPCWSTR lpNewItem);
 WINUSERAPI BOOL WINAPI InsertMenuW(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,

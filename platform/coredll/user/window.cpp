@@ -2,6 +2,7 @@
 // of window procedures.
 #include "../client.h"
 #include "base/text.h"
+#include "controls/controls.h"
 
 #include <map>
 #include <memory>
@@ -182,6 +183,11 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
                             HINSTANCE instance, LPVOID param)
 {
     const WindowClass* cls = className ? FindClass(className) : nullptr;
+    if (!cls && className) {
+        // The system's control classes exist in every process, as on CE.
+        ui::RegisterSystemClasses();
+        cls = FindClass(className);
+    }
     if (!cls) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
