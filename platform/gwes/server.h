@@ -303,6 +303,7 @@ struct Server {
     void freeWindow(Window* w);
     void setForeground(Window* w, bool click);
     void activateNextAfter(Window* w);
+    void foregroundChanged();
     void setFocusWindow(Thread* t, Window* w);
 
     // ---- queues and messages (queue.cpp)

@@ -180,6 +180,14 @@ void Server::setFocusWindow(Thread* t, Window* w)
     if (w) notify(w, kWmSetFocus, old, 0);
 }
 
+// The shell's taskbar shows the foreground window's title and its X or ok: it repaints when
+// either changes, as a shell hook would tell it.
+void Server::foregroundChanged()
+{
+    for (Window* t : topLevel)
+        if (base::EqualsNoCase(t->className, u"HHTaskBar")) invalidate(t, nullptr, false);
+}
+
 // Brings a top-level window in front and makes it the foreground window, with WM_ACTIVATE to the
 // window losing and the window gaining activation.
 void Server::setForeground(Window* w, bool click)
@@ -190,6 +198,7 @@ void Server::setForeground(Window* w, bool click)
     if (foreground == w->hwnd) return;
     Window* old = window(foreground);
     foreground = w->hwnd;
+    foregroundChanged();
     if (old) {
         notify(old, kWmActivate, 0 /* WA_INACTIVE */, w->hwnd);
         if (old->thread && old->thread != w->thread) old->thread->active = 0;
@@ -212,7 +221,10 @@ void Server::activateNextAfter(Window* w)
         return;
     }
     if (Window* d = window(desktop); d && d != w && !d->destroying) setForeground(d, false);
-    else foreground = 0;
+    else if (foreground) {
+        foreground = 0;
+        foregroundChanged();
+    }
 }
 
 // ---- requests ---------------------------------------------------------------------------------
@@ -318,10 +330,7 @@ void Server::onSetWindowText(Connection* c, SetWindowText& req)
         r.error = kErrInvalidWindowHandle;
     } else {
         w->text = req.text.substr(0, 32767);
-        // The taskbar shows the foreground window's title.
-        if (Window* fg = window(foreground); fg && fg == w)
-            for (Window* t : topLevel)
-                if (base::EqualsNoCase(t->className, u"HHTaskBar")) invalidate(t, nullptr, false);
+        if (Window* fg = window(foreground); fg && fg == w) foregroundChanged();
     }
     reply(c, r);
 }
