@@ -10,8 +10,21 @@ const UINT kPollPeriod = 5000;
 
 }  // namespace
 
+BYTE PercentForUnknownCharge(BYTE batteryFlag)
+{
+    switch (batteryFlag) {
+    case BATTERY_FLAG_LOW:          return 50;
+    case 3:                         return 10;
+    case BATTERY_FLAG_CRITICAL:     return 10;   // a critical battery is never shown as full
+    case BATTERY_FLAG_NO_BATTERY:   return 0;
+    }
+    return 100;
+}
+
+// The first poll fills the power status record before the window exists.
 BatteryStrip::BatteryStrip() : state(0)
 {
+    UpdateStatus();
 }
 
 BatteryStrip::~BatteryStrip()
@@ -26,6 +39,7 @@ LRESULT BatteryStrip::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     case WM_DESTROY:    KillTimer(m_hwnd, kPollTimer); return 0;
     case WM_PAINT:      Paint(); return 0;
     case WM_ERASEBKGND: return EraseWithTitleBrush(reinterpret_cast<HDC>(wp));
+    case WM_TIMER:      if (wp == kPollTimer) OnPollTimer(); return 0;
     }
     return DefWindowProcW(m_hwnd, msg, wp, lp);
 }
@@ -42,6 +56,28 @@ LRESULT BatteryStrip::OnCreate()
             AppState.instance, MAKEINTRESOURCEW(s == 1 ? IDB_BATTERY_GAUGE : IDB_BATTERY_GAUGE_2X));
     SetTimer(m_hwnd, kPollTimer, kPollPeriod, nullptr);
     return 0;
+}
+
+bool BatteryStrip::UpdateStatus()
+{
+    SYSTEM_POWER_STATUS_EX& status = AppState.powerStatus;
+    if (!GetSystemPowerStatusEx(&status, TRUE)) {
+        // Shown as an empty gauge until a later poll succeeds.
+        status.ACLineStatus = 0;
+        status.BatteryLifePercent = 0;
+    } else if (status.BatteryLifePercent > 100) {
+        status.BatteryLifePercent = PercentForUnknownCharge(status.BatteryFlag);
+    }
+    const DWORD reading = DWORD(status.ACLineStatus) << 8 | status.BatteryLifePercent;
+    if (reading == state) return false;
+    state = reading;
+    return true;
+}
+
+// Only a changed reading repaints; the AC-line status alone counts as a change.
+void BatteryStrip::OnPollTimer()
+{
+    if (UpdateStatus()) InvalidateRect(m_hwnd, nullptr, TRUE);
 }
 
 LRESULT BatteryStrip::EraseWithTitleBrush(HDC dc)

@@ -128,6 +128,17 @@ int WINAPI GetLocaleInfoW(LCID, LCTYPE type, LPWSTR data, int size)
     return 2;
 }
 
+// ---- power ------------------------------------------------------------------------------------
+
+BOOL WINAPI GetSystemPowerStatusEx(PSYSTEM_POWER_STATUS_EX status, BOOL update)
+{
+    ++Scene().powerPolls;
+    Scene().powerUpdateAsked = update;
+    if (Scene().powerFails) return FALSE;
+    *status = Scene().power;
+    return TRUE;
+}
+
 // ---- windows ----------------------------------------------------------------------------------
 
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR)

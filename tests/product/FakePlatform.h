@@ -32,6 +32,15 @@ struct Fill {
     ULONG mode;
 };
 
+inline SYSTEM_POWER_STATUS_EX PowerReading(BYTE ac, BYTE flag, BYTE percent)
+{
+    SYSTEM_POWER_STATUS_EX status = {};
+    status.ACLineStatus = ac;
+    status.BatteryFlag = flag;
+    status.BatteryLifePercent = percent;
+    return status;
+}
+
 struct Platform {
     // Registry: "root\key" (lower case) -> value name (lower case) -> type and bytes.
     struct Value {
@@ -61,6 +70,12 @@ struct Platform {
     // System colours by index (without the index flag) and the flags they were asked with.
     std::map<int, COLORREF> sysColors;
     std::vector<int> sysColorIndexes;
+
+    // Power: what GetSystemPowerStatusEx reports, unless it fails; how often it was asked.
+    SYSTEM_POWER_STATUS_EX power = PowerReading(AC_LINE_ONLINE, BATTERY_FLAG_HIGH, 100);
+    bool powerFails = false;
+    int powerPolls = 0;
+    BOOL powerUpdateAsked = FALSE;      // fUpdate of the last poll
 
     // What the product did.
     std::vector<Move> moves;
