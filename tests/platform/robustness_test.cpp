@@ -90,3 +90,18 @@ TEST(Robustness, AClientDyingWithARequestHalfSentIsForgotten)
     device.settle();
     EXPECT_NE(device.findWindow(u"HHTaskBar"), 0u);
 }
+
+TEST(Robustness, ThousandsOfHostileRequestsFromADeviceThreadLeaveTheDeviceWorking)
+{
+    TestDevice device;
+    for (const char16_t* seed : {u"1", u"2", u"3"}) {
+        uint32_t chaos = device.run(u"\\Tests\\chaos.exe", seed);
+        EXPECT_EQ(device.waitExit(chaos, 60000ms), 0u) << "seed " << std::u16string(seed).size();
+    }
+    // The device still works: a program starts, shows its window and quits on Ctrl+Q.
+    uint32_t notes = device.run(u"\\Windows\\notes.exe");
+    EXPECT_TRUE(device.isRunning(notes));
+    EXPECT_NE(device.findWindow(u"NotesWindow"), 0u);
+    device.post(device.findWindow(u"NotesWindow"), 0x0010 /* WM_CLOSE */);
+    EXPECT_EQ(device.waitExit(notes), 0u);
+}
