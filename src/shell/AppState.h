@@ -37,6 +37,11 @@ struct AppStateRecord {
     int lastTaskbarWidth = 0;           // taskbar width and reserve of the last relayout
     int lastReserve = 0;
 
+    // Dialogs and the dictionary hand-off.
+    HWND openDialog = nullptr;          // the settings or About dialog while one is open
+    BOOL dictionaryPathPending = TRUE;  // the next lookup that finds the dictionary records it
+    WCHAR className[128] = {};          // the class of the window the selection walk is at
+
     // Images the windows load on their first creation and keep for the life of the process.
     HICON smartButtonImages[2][3] = {};     // [pressed][buttonState]
     HICON taskBarIcons[6] = {};
