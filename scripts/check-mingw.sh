@@ -1,8 +1,9 @@
 #!/bin/sh
 # Compiles every product source, syntax only, against mingw-w64's 32-bit Win32 headers: the
 # product is plain CE code, and nothing in it may depend on the simulated device's SDK.
-# What exists on CE alone comes from src/ce/cecompat.h; <aygshell.h> and <pkfuncs.h>, which a
-# desktop SDK does not have, lead to it. The resource script goes through mingw's windres.
+# What exists on CE alone comes from src/ce/cecompat.h; <aygshell.h>, <pkfuncs.h> and
+# <ce_setup.h>, which a desktop SDK does not have, lead to it. The resource script goes through
+# mingw's windres.
 #
 #   scripts/check-mingw.sh [SOURCE...]     (default: every .cpp under src/)
 set -eu
@@ -17,7 +18,7 @@ fi
 
 shim=$(mktemp -d)
 trap 'rm -rf "$shim"' EXIT
-for header in aygshell.h pkfuncs.h; do
+for header in aygshell.h pkfuncs.h ce_setup.h; do
     printf '#include "%s/src/ce/cecompat.h"\n' "$root" > "$shim/$header"
 done
 

@@ -9,7 +9,7 @@ std::ostream& operator<<(std::ostream& out, const Rect& r)
     return out << "[" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "]";
 }
 
-DknobDevice::DknobDevice(const std::string& profile) : device(profile)
+DknobDevice::DknobDevice(const std::string& profile, bool keepStarted) : device(profile)
 {
     std::vector<std::string> log;
     control::Result r = device.control().install(DKNOB_PACKAGE_DIR, &log);
@@ -18,6 +18,36 @@ DknobDevice::DknobDevice(const std::string& profile) : device(profile)
         for (const std::string& line : log) message += "\n" + line;
         throw harness::Failure(message);
     }
+    if (keepStarted) return;
+
+    // The program quits on its task bar's quit request, the help viewer on WM_CLOSE.
+    uint32_t bar = waitForTaskBar();
+    if (bar) device.post(bar, kQuitRequestMsg);
+    for (uint32_t pid : running(kDknob)) device.waitExit(pid);
+    for (uint32_t pid : running(kHelpViewer)) {
+        for (const control::WindowInfo& w : device.windows().windows)
+            if (w.record.pid == pid && w.record.parent == 0) device.post(w.record.hwnd, 0x0010);
+        device.waitExit(pid);
+    }
+}
+
+std::vector<uint32_t> DknobDevice::running(const std::u16string& image)
+{
+    std::vector<uint32_t> pids;
+    for (const proto::ProcessRecord& p : device.control().processes())
+        if (p.image == image && p.state != proto::kProcessExited) pids.push_back(p.pid);
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+uint32_t DknobDevice::waitForTaskBar()
+{
+    const std::u16string name = u"DKTaskBar";
+    for (int i = 0; i < 50; ++i) {
+        if (uint32_t bar = device.findWindow(u"MxWndClass", &name)) return bar;
+        device.advance(100ms);
+    }
+    return 0;
 }
 
 uint32_t DknobDevice::start()

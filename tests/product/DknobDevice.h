@@ -15,6 +15,7 @@ namespace product {
 using namespace std::chrono_literals;
 
 const std::u16string kDknob = u"\\Program Files\\Deft Knob\\dknob.exe";
+const std::u16string kHelpViewer = u"\\Windows\\peghelp.exe";
 const std::u16string kProgramKey = u"HKEY_CURRENT_USER\\Software\\Velmora\\DeftKnob";
 const uint32_t kToggleTaskBarMsg = 1224;
 const uint32_t kQuitRequestMsg = 1225;
@@ -47,14 +48,20 @@ struct Screen {
     uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
+// Installing starts dknob and opens its help; unless asked to keep them, the device is handed
+// over with neither running, so that each test starts the program itself.
 class DknobDevice {
 public:
-    explicit DknobDevice(const std::string& profile = "wm6");
+    explicit DknobDevice(const std::string& profile = "wm6", bool keepStarted = false);
 
     harness::TestDevice device;
 
     // Starts dknob and lets its first half-second poll lay the overlay out.
     uint32_t start();
+    // The running processes of that image, oldest first.
+    std::vector<uint32_t> running(const std::u16string& image);
+    // Waits (in device time) until the program's task bar window exists; 0 if it does not come.
+    uint32_t waitForTaskBar();
     Overlay overlay();
     uint32_t taskbar();
     Rect taskbarRect();
