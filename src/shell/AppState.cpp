@@ -20,7 +20,8 @@ AppStateRecord AppState;
 AppStateRecord::AppStateRecord()
     : screenDpi(ReadScreenDpi()),
       displayScale(DisplayScaleForDpi(screenDpi)),
-      osVersion(ReadOsVersionNumber())
+      osVersion(ReadOsVersionNumber()),
+      taskList(kTaskListCapacity, AppFlagsFilter)
 {
 }
 

@@ -6,12 +6,17 @@
 
 #include "battery/BatteryStrip.h"
 #include "look/SmartButton.h"
+#include "settings/AppFlags.h"
 #include "settings/Settings.h"
 #include "taskbar/TaskBarWindow.h"
+#include "tasks/TaskList.h"
 
 // OS version number: major version x 100 + minor version.
 const UINT kCe5 = 500;    // Windows CE 5.0 and later, Windows Mobile 5 included
 const UINT kWm6 = 502;    // Windows CE 5.2 (Windows Mobile 6) and later
+
+// The running programs the task bar lists at most.
+const UINT kTaskListCapacity = 20;
 
 struct AppStateRecord {
     AppStateRecord();
@@ -30,12 +35,15 @@ struct AppStateRecord {
 
     // Settings, and what they feed.
     SettingsRecord settings;
-    int holdDelay = 400;                // tap-and-hold delay in milliseconds
+    int holdDelay = 600;                // tap-and-hold delay in milliseconds, for every tracker
 
     // Overlay layout.
     int ClockStyle = -1;                // -1 unread, 0 limited, 1 digital, 2 analog clock
     int lastTaskbarWidth = 0;           // taskbar width and reserve of the last relayout
     int lastReserve = 0;
+
+    // Per-program marks: the last value name made from a key text.
+    WCHAR valueName[kValueNameChars] = {};
 
     // Dialogs and the dictionary hand-off.
     HWND openDialog = nullptr;          // the settings or About dialog while one is open
@@ -53,6 +61,7 @@ struct AppStateRecord {
     SmartButton smartButton;
     BatteryStrip batteryStrip;
     TaskBarWindow taskBarWindow;
+    TaskList taskList;
 };
 
 extern AppStateRecord AppState;
