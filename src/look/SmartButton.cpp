@@ -2,6 +2,8 @@
 
 #include "look/TitleColour.h"
 #include "resources/resource.h"
+#include "settings/AppFlags.h"
+#include "settings/Settings.h"
 #include "shell/AppState.h"
 #include "shell/Layout.h"
 
@@ -9,6 +11,9 @@ namespace {
 
 const UINT_PTR kPollTimer = 1;
 const UINT kPollPeriod = 500;
+
+// The button's one hot spot posts this command.
+const WORD kSmartButtonCommand = 40006;
 
 // The images in the order they are loaded, with their slots [pressed][buttonState]; the
 // button shows nothing when nothing is in front and it is not pressed.
@@ -27,7 +32,8 @@ const ButtonImage kButtonImages[] = {
 
 }  // namespace
 
-SmartButton::SmartButton() : buttonState(NothingInFront), action(0), refreshPending(1)
+SmartButton::SmartButton()
+    : buttonState(NothingInFront), tracker(), captured(nullptr), action(0), refreshPending(1)
 {
 }
 
@@ -50,6 +56,23 @@ LRESULT SmartButton::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
             OnPollTimer();
             return 0;
         }
+        if (wp == kHoldTimer) {
+            TrackerHoldTimer(&captured);
+            return 0;
+        }
+        break;
+    // The stylus position as unsigned 16-bit client coordinates.
+    case WM_LBUTTONDOWN:
+        TrackerButtonDown(&captured, &tracker, 1, LOWORD(lp), HIWORD(lp));
+        return 0;
+    case WM_MOUSEMOVE:
+        TrackerMouseMove(&captured, LOWORD(lp), HIWORD(lp));
+        return 0;
+    case WM_LBUTTONUP:
+        TrackerButtonUp(&captured, LOWORD(lp), HIWORD(lp));
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wp) == kSmartButtonCommand) OnCommand(HIWORD(wp));
         break;
     }
     return DefWindowProcW(m_hwnd, msg, wp, lp);
@@ -64,6 +87,9 @@ LRESULT SmartButton::OnCreate()
             slot = static_cast<HICON>(LoadImageW(AppState.instance, MAKEINTRESOURCEW(image.id),
                                                  IMAGE_ICON, 24 * s, 26 * s, 0));
     }
+    RECT client;
+    GetClientRect(m_hwnd, &client);
+    tracker.Setup(client, m_hwnd, kSmartButtonCommand, TRUE);
     SetTimer(m_hwnd, kPollTimer, kPollPeriod, nullptr);
     return 0;
 }
@@ -86,6 +112,40 @@ void SmartButton::OnPollTimer()
         InvalidateRect(m_hwnd, nullptr, TRUE);
     }
     Relayout();
+}
+
+void SmartButton::OnCommand(WORD code)
+{
+    if (code == kTapCode)
+        OnTap();
+    else if (code == kTapAndHoldCode)
+        SetTaskBarShown(!IsTaskBarShown());
+}
+
+// The program in front is read now, after the stylus has been lifted, not taken from the poll.
+void SmartButton::OnTap()
+{
+    TaskList& tasks = AppState.taskList;
+    if (buttonState == ProgramInFront && action == 0) {
+        HWND front = GetForegroundWindow();
+        if (!front) return;
+        // The title cut as the task list keeps it, so that the key text is the one the program
+        // menu files the marks under.
+        WCHAR title[kTaskTitleChars];
+        title[0] = 0;
+        GetWindowTextW(front, title, kTaskTitleChars);
+        WCHAR keyText[kKeyTextChars];
+        // Without a title or a path its Keep Alive mark cannot be looked up.
+        if (!title[0] || !BuildKeyText(front, title, keyText) ||
+            !(ReadAppFlags(keyText) & kKeepAlive))
+            tasks.SmartClose(front);
+        else
+            tasks.SmartMinimize(front);
+    } else if (buttonState == OkWindowInFront || (buttonState == ProgramInFront && action == 1)) {
+        if (HWND front = GetForegroundWindow()) tasks.SmartMinimize(front);
+    } else {
+        SetTaskBarShown(!IsTaskBarShown());
+    }
 }
 
 void SmartButton::Paint()
@@ -114,8 +174,11 @@ void SmartButton::Paint()
     // The image is 26 x scale high, centred on the 24 or 22 x scale high window.
     const int s = AppState.displayScale;
     const int y = -(1 + (AppState.osVersion >= kCe5 ? 1 : 0)) * s;
-    HICON image = buttonState != NothingInFront ? AppState.smartButtonImages[0][buttonState]
-                                                : nullptr;
+    // Pressed, the button shows what it will do; at rest nothing when nothing is in front.
+    const int pressed = tracker.GetState() == kPressPressed ? 1 : 0;
+    HICON image = pressed || buttonState != NothingInFront
+                      ? AppState.smartButtonImages[pressed][buttonState]
+                      : nullptr;
     if (image) DrawIconEx(memory, 0, y, image, 0, 0, 0, nullptr, DI_NORMAL);
 
     BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);

@@ -2,6 +2,7 @@
 // in front. It also keeps the overlay in step with the taskbar and the caption colour.
 #pragma once
 
+#include "look/PressTracker.h"
 #include "shell/WindowObject.h"
 
 // What the button offers for the window in front.
@@ -22,11 +23,15 @@ public:
     ButtonState QueryButtonState() const;
 
     ButtonState buttonState;
+    PressTracker tracker;   // the whole button
+    PressTracker* captured; // the tracker that has the stylus, or null
     int action;             // the settings' tap action: 0 close, 1 hide or minimize
 
 private:
     LRESULT OnCreate();
     void OnPollTimer();
+    void OnCommand(WORD code);
+    void OnTap();
     void Paint();
 
     int refreshPending;     // a paint first refreshes the title colour and the layout
