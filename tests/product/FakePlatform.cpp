@@ -217,15 +217,35 @@ BOOL WINAPI DestroyWindow(HWND hwnd)
     return TRUE;
 }
 
-UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT, TIMERPROC)
+UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT period, TIMERPROC)
 {
     Scene().timersSet.push_back({hwnd, id});
+    Scene().timerPeriods.push_back(period);
     return id;
 }
 
 BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id)
 {
     Scene().timersKilled.push_back({hwnd, id});
+    return TRUE;
+}
+
+BOOL WINAPI PostMessageW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Scene().posted.push_back({hwnd, msg, wp, lp});
+    return TRUE;
+}
+
+HWND WINAPI SetCapture(HWND hwnd)
+{
+    HWND previous = Scene().capture;
+    Scene().capture = hwnd;
+    return previous;
+}
+
+BOOL WINAPI ReleaseCapture(void)
+{
+    Scene().capture = nullptr;
     return TRUE;
 }
 

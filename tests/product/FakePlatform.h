@@ -27,6 +27,14 @@ struct Invalidation {
     BOOL erase;
 };
 
+struct Posted {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+    bool operator==(const Posted&) const = default;
+};
+
 struct Fill {
     TRIVERTEX left, right;
     ULONG mode;
@@ -85,6 +93,9 @@ struct Platform {
     std::vector<COLORREF> brushesCreated;
     std::vector<HGDIOBJ> objectsDeleted;
     std::vector<std::pair<HWND, UINT_PTR>> timersSet, timersKilled;
+    std::vector<UINT> timerPeriods;         // SetTimer's periods, in the order set
+    std::vector<Posted> posted;
+    HWND capture = nullptr;
     std::vector<HWND> destroyed;
     std::vector<UINT> defaultHandled;       // messages given to DefWindowProcW
     std::vector<std::pair<HWND, int>> shown;   // ShowWindow
