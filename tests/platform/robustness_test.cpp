@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <sys/socket.h>
@@ -30,10 +31,10 @@ int Connect(const std::string& dir)
 
 std::vector<uint8_t> Packet(uint16_t op, const std::vector<uint8_t>& body, uint32_t length)
 {
-    std::vector<uint8_t> p(8);
+    std::vector<uint8_t> p(8 + body.size(), 0);
     std::memcpy(p.data(), &length, 4);
     std::memcpy(p.data() + 4, &op, 2);
-    p.insert(p.end(), body.begin(), body.end());
+    std::copy(body.begin(), body.end(), p.begin() + 8);
     return p;
 }
 
