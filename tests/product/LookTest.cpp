@@ -15,6 +15,15 @@ int Distance(uint32_t a, uint32_t b)
     return most;
 }
 
+// An empty battery: the battery strip shows nothing but its background.
+void EmptyBattery(DknobDevice& d)
+{
+    proto::PowerRecord power;
+    power.acLineStatus = 0;
+    power.batteryLifePercent = 0;
+    ASSERT_TRUE(d.device.control().power(power).ok);
+}
+
 std::string Hex(uint32_t colour)
 {
     char text[16];
@@ -37,7 +46,8 @@ TEST(Look, TheOverlayContinuesTheShadedTaskbarWithoutASeam)
     const int bodyRow = o.button.rect.top + 12;
     std::vector<int> columns;
     for (int x = o.button.rect.left; x < o.button.rect.right; ++x) columns.push_back(x);
-    for (int x = o.bar.rect.right - 30; x < o.bar.rect.right; ++x) columns.push_back(x);
+    // Left of the menu button's glyph, right of the title text.
+    for (int x = o.bar.rect.right - 30; x < o.bar.rect.right - 18; ++x) columns.push_back(x);
     for (int x : columns) {
         uint32_t ours = screen.at(x, bodyRow), shells = screen.at(x, shellRow);
         EXPECT_LE(Distance(ours, shells), 2) << "x " << x << ": " << Hex(ours) << " beside "
@@ -53,6 +63,7 @@ TEST(Look, BeforeCe5TheOverlayIsTheRegistrysFlatCaptionColour)
     DknobDevice d("ppc2003");
     d.device.regSetDword(u"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Color", u"8", 0x00306090);
     d.storeSettings({0, 1, 400, 1, 2, 1});
+    EmptyBattery(d);
     d.start();
     Overlay o = d.overlay();
     Screen screen = d.screenshot();
@@ -61,10 +72,10 @@ TEST(Look, BeforeCe5TheOverlayIsTheRegistrysFlatCaptionColour)
         for (int x = o.button.rect.left; x < o.button.rect.right; ++x)
             ASSERT_EQ(Hex(screen.at(x, y)), Hex(flat)) << x << ", " << y;
     for (int y = o.bar.rect.top; y < o.bar.rect.bottom; ++y)
-        for (int x = o.bar.rect.right - 20; x < o.bar.rect.right; ++x)
+        for (int x = o.bar.rect.right - 30; x < o.bar.rect.right - 18; ++x)
             ASSERT_EQ(Hex(screen.at(x, y)), Hex(flat)) << x << ", " << y;
 
-    // The upright battery gauge, empty before its first poll: its dotted frame on the flat
+    // The upright battery gauge of an empty battery: its dotted frame on the flat
     // colour.
     ASSERT_TRUE(o.battery.visible);
     EXPECT_EQ(o.battery.rect.right - o.battery.rect.left, 4);
@@ -86,6 +97,7 @@ TEST(Look, TheBatteryStripErasesWithTheTitleColour)
     DknobDevice d;
     ASSERT_TRUE(d.device.control().setSysColor(2, 0x00B55510).ok);
     d.storeSettings({0, 1, 400, 1, 2, 0});
+    EmptyBattery(d);
     d.start();
     Overlay o = d.overlay();
     ASSERT_TRUE(o.battery.visible);
@@ -99,6 +111,7 @@ TEST(Look, ANewCaptionColourReachesAllThreeWindowsAtTheButtonsNextPaint)
 {
     DknobDevice d;
     d.storeSettings({0, 1, 400, 1, 2, 1});   // battery strip and task bar shown
+    EmptyBattery(d);
     d.start();
     ASSERT_TRUE(d.device.control().setSysColor(2, 0x001E1EC8).ok);   // red 200
     d.device.run(u"\\Windows\\notes.exe");   // the button's image changes: it repaints
@@ -107,7 +120,7 @@ TEST(Look, ANewCaptionColourReachesAllThreeWindowsAtTheButtonsNextPaint)
     ASSERT_TRUE(o.battery.visible);
     Screen screen = d.screenshot();
 
-    // The battery strip erases with the title brush; nothing is charged before its first poll.
+    // The battery strip of an empty battery shows only what it erased with the title brush.
     for (int x = o.battery.rect.left; x < o.battery.rect.right; x += 7)
         EXPECT_EQ(Hex(screen.at(x, o.battery.rect.top)), Hex(0xC81E1E)) << x;
     // The button and the bar shade the new colour.
