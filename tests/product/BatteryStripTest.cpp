@@ -11,7 +11,7 @@ namespace {
 
 const uint32_t kWhite = 0xFFFFFF;
 const uint32_t kFrameGrey = 0xC0C0C0;
-const uint32_t kFlat = 0x906030;   // the caption colour 0x00306090 set below, as the screen shows it
+const uint32_t kFlat = 0x906030;   // the caption colour 0x00306090 set below, on the screen
 
 void SetBattery(DknobDevice& d, int percent, int ac = 0, int flag = 1)
 {

@@ -61,7 +61,8 @@ TEST_F(Battery, AnUnknownPercentIsShownByTheBatteryFlag)
         {0, 255, 100},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(testing::Message() << "flag " << int(c.flag) << ", percent " << int(c.percent));
+        SCOPED_TRACE(testing::Message() << "flag " << int(c.flag) << ", percent "
+                                        << int(c.percent));
         Report(AC_LINE_OFFLINE, c.flag, c.percent);
         BatteryStrip strip;   // its construction is the first poll
         EXPECT_EQ(AppState.powerStatus.BatteryLifePercent, c.shown);
