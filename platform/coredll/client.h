@@ -94,6 +94,15 @@ proto::Event HandleIncoming(const proto::SentRecord& sent, bool resume,
 // The server's record of a window.
 bool QueryWindow(HWND hwnd, proto::WindowRecord& record);
 
+// The thread's key state, as GetKeyState reports it, follows the key messages the thread takes
+// from its queue rather than the keys themselves: keys injected in a burst are seen one by one
+// with the modifiers of their time. Activation from outside starts it again from the keyboard.
+void NoteKeyMessage(UINT msg, WPARAM vk);
+void ForgetKeyMessages();
+// The character TranslateMessage makes of a key is the next message the thread takes, ahead of
+// whatever is queued behind the key, as in Win32.
+void QueueTranslatedChar(const MSG& msg);
+
 // Converts between device text and the wire.
 inline std::u16string ToText(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); }
 // Copies text into a caller's buffer of size chars (terminated, cut to fit); returns the length

@@ -45,6 +45,18 @@ TEST(Input, ATapOnAChildOfTheTaskbarLeavesTheForegroundWindowAsItWas)
     EXPECT_EQ(device.foregroundTitle(), u"Front");
 }
 
+// Keys that reach a queue together are read with the modifiers of their own time, and each
+// one's character comes before what is queued behind the key: typed text holds Shift around
+// each capital and sends punctuation as characters, all of it queued before the program reads
+// the first key.
+TEST(Input, KeysQueuedTogetherAreReadInOrderWithTheModifiersOfTheirTime)
+{
+    TestDevice device;
+    device.run(kProbe, u"window Keys");
+    device.type(u"HeLLo, World!");
+    EXPECT_EQ(device.regString(kReport, u"Typed"), u"HeLLo, World!");
+}
+
 TEST(Input, CtrlQFromKeybdEventReachesTheForegroundProgramWithControlDown)
 {
     TestDevice device;

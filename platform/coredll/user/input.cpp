@@ -37,6 +37,13 @@ WCHAR CharForKey(UINT vk)
     return 0;
 }
 
+// Key state by the key messages the thread has taken: known[vk] once one came for the key.
+struct SyncKeys {
+    bool known[256] = {};
+    bool down[256] = {};
+};
+thread_local SyncKeys t_syncKeys;
+
 // Foreground, focus and capture change only with the generation.
 proto::InputState::Reply State()
 {
@@ -51,6 +58,33 @@ proto::InputState::Reply State()
 
 }  // namespace
 
+namespace coredll {
+
+void NoteKeyMessage(UINT msg, WPARAM vk)
+{
+    if (vk > 255) return;
+    const bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+    SyncKeys& k = t_syncKeys;
+    k.known[vk] = true;
+    k.down[vk] = down;
+    // The left and right keys also move the key they are a side of.
+    auto side = [&](UINT left, UINT right, UINT both) {
+        if (vk != left && vk != right) return;
+        k.known[both] = true;
+        k.down[both] = (k.known[left] && k.down[left]) || (k.known[right] && k.down[right]);
+    };
+    side(VK_LSHIFT, VK_RSHIFT, VK_SHIFT);
+    side(VK_LCONTROL, VK_RCONTROL, VK_CONTROL);
+    side(VK_LMENU, VK_RMENU, VK_MENU);
+}
+
+void ForgetKeyMessages()
+{
+    t_syncKeys = SyncKeys{};
+}
+
+}  // namespace coredll
+
 extern "C" {
 
 BOOL WINAPI TranslateMessage(const MSG* msg)
@@ -58,7 +92,10 @@ BOOL WINAPI TranslateMessage(const MSG* msg)
     if (!msg || msg->message != WM_KEYDOWN) return FALSE;
     WCHAR ch = CharForKey(UINT(msg->wParam));
     if (!ch) return FALSE;
-    PostMessageW(msg->hwnd, WM_CHAR, ch, msg->lParam);
+    MSG character = *msg;
+    character.message = WM_CHAR;
+    character.wParam = ch;
+    QueueTranslatedChar(character);
     return TRUE;
 }
 
@@ -71,7 +108,8 @@ SHORT WINAPI GetKeyState(int vk)
 {
     if (vk < 0 || vk > 255) return 0;
     proto::KeyState::Reply r = Call(proto::KeyState{uint8_t(vk)});
-    return SHORT((r.down ? 0x8000 : 0) | (r.toggled ? 1 : 0));
+    const bool down = t_syncKeys.known[vk] ? t_syncKeys.down[vk] : r.down != 0;
+    return SHORT((down ? 0x8000 : 0) | (r.toggled ? 1 : 0));
 }
 
 SHORT WINAPI GetAsyncKeyState(int vk)

@@ -54,6 +54,8 @@ proto::Event HandleIncoming(const proto::SentRecord& sent, bool resume, const pr
     LRESULT result = 0;
     proto::Bytes reply;
     bool local = IsOwnThreadWindow(hwnd);
+    if (local && (msg == WM_SETFOCUS || (msg == WM_ACTIVATE && LOWORD(wp) != WA_INACTIVE)))
+        ForgetKeyMessages();   // keys pressed meanwhile went to another thread
     if (local) {
         switch (msg) {
         case WM_COPYDATA: {
@@ -173,9 +175,28 @@ void FillMsg(MSG* m, const proto::MessageRecord& r)
     m->pt.y = r.y;
 }
 
+// Characters made by TranslateMessage that the thread has not taken yet, oldest first.
+thread_local std::vector<MSG> t_translated;
+
+bool TakeTranslated(MSG* m, HWND hwnd, UINT minMsg, UINT maxMsg, uint32_t flags)
+{
+    if (t_translated.empty()) return false;
+    if ((minMsg || maxMsg) && (WM_CHAR < minMsg || WM_CHAR > maxMsg)) return false;
+    for (size_t i = 0; i < t_translated.size(); ++i) {
+        const MSG& c = t_translated[i];
+        if (hwnd && c.hwnd != hwnd && !IsChild(hwnd, c.hwnd)) continue;
+        t_lastMessage = c;
+        if (flags & proto::kPeekRemove) t_translated.erase(t_translated.begin() + long(i));
+        if (m) *m = t_lastMessage;
+        return true;
+    }
+    return false;
+}
+
 // Sent messages are handled on the way; each answer carries the next GetMessage with it.
 BOOL Get(MSG* m, HWND hwnd, UINT minMsg, UINT maxMsg, uint32_t flags)
 {
+    if (TakeTranslated(m, hwnd, minMsg, maxMsg, flags)) return TRUE;
     proto::GetMessage g;
     g.hwnd = Wire(hwnd);
     g.filterMin = minMsg;
@@ -185,11 +206,25 @@ BOOL Get(MSG* m, HWND hwnd, UINT minMsg, UINT maxMsg, uint32_t flags)
     while (e.kind == proto::EventKind::Incoming) e = HandleIncoming(e.sent, false, &g);
     if (e.kind != proto::EventKind::Message) return FALSE;
     FillMsg(&t_lastMessage, e.msg);
+    if (flags & proto::kPeekRemove) {
+        const UINT taken = t_lastMessage.message;
+        if (taken == WM_KEYDOWN || taken == WM_KEYUP || taken == WM_SYSKEYDOWN ||
+            taken == WM_SYSKEYUP)
+            NoteKeyMessage(taken, t_lastMessage.wParam);
+        else if (taken == WM_SETFOCUS ||
+                 (taken == WM_ACTIVATE && LOWORD(t_lastMessage.wParam) != WA_INACTIVE))
+            ForgetKeyMessages();
+    }
     if (m) *m = t_lastMessage;
     return TRUE;
 }
 
 }  // namespace
+
+void QueueTranslatedChar(const MSG& msg)
+{
+    t_translated.push_back(msg);
+}
 
 }  // namespace coredll
 

@@ -10,6 +10,7 @@ namespace {
 HKEY g_report;
 HINSTANCE g_instance;
 WCHAR g_arg[64];
+WCHAR g_typed[64];   // the characters typed into its windows
 
 void Report(LPCWSTR name, DWORD value)
 {
@@ -85,6 +86,10 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         if (wp == 0x11) {   // Ctrl+Q
             Report(TEXT("CtrlQ"), 1);
             PostQuitMessage(0);
+        } else {
+            size_t n = wcslen(g_typed);
+            if (n < 63) g_typed[n] = WCHAR(wp);
+            ReportText(TEXT("Typed"), g_typed);
         }
         return 0;
     case WM_LBUTTONDOWN:
