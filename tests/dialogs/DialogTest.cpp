@@ -26,7 +26,10 @@ protected:
     {
         return d.control(dialog, className, id).text;
     }
-    void tap(uint32_t dialog, const std::u16string& button) { d.tapCentre(d.button(dialog, button)); }
+    void tap(uint32_t dialog, const std::u16string& button)
+    {
+        d.tapCentre(d.button(dialog, button));
+    }
     bool shortcutExists()
     {
         return std::filesystem::exists(std::filesystem::path(d.device.dir()) / "fs" / "Windows" /

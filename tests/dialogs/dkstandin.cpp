@@ -1,7 +1,8 @@
 // Stand-ins that record what dknob's dictionary lookup does to other programs, under
 // HKEY_CURRENT_USER\Software\DKStandIn:
 //
-//   dkstandin dictionary   a dictionary: its window has the class "WCE_VelmoraQuickLookup" and
+//   dkstandin [dictionary] a dictionary (also with no command line, as dknob starts it by its
+//                          stored path): its window has the class "WCE_VelmoraQuickLookup" and
 //                          the title "DKDictionary". At start it copies the dictionary's
 //                          "StartWord" value to "StartWord" (or writes "(none)") and adds one to
 //                          "Starts". Each WM_COPYDATA adds one to "Copies" and writes "WParam",
@@ -172,9 +173,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
                         &disposition) != ERROR_SUCCESS)
         return 1;
     const std::u16string mode = commandLine ? commandLine : u"";
-    bool started = mode == u"dictionary" ? StartDictionary(instance)
-                   : mode == u"forms"    ? StartForms(instance)
-                                         : false;
+    bool started = mode == u"forms" ? StartForms(instance)
+                   : mode.empty() || mode == u"dictionary" ? StartDictionary(instance)
+                                                           : false;
     if (!started) return 2;
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
