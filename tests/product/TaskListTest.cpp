@@ -396,3 +396,35 @@ TEST(TaskList, AHungProgramGetsNoIconButDoesNotHoldUpTheRefresh)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AppFlags, AProgramsMarksAreOneValueThatGoesWithItsLastMark)
+{
+    harness::TestDevice device;
+    TasksProbe tasks(device);
+    const std::u16string key = u"HKEY_CURRENT_USER\\Software\\Velmora\\DeftKnob";
+    tasks.windows({{u"", u"", u"Marked"}});
+    tasks.windows({{u"", u"", u"Marked"}}, u"\\Tests\\dkpoutlook.exe");
+    std::vector<uint32_t> marked = WindowsTitled(device, u"Marked");
+    ASSERT_EQ(marked.size(), 2u);
+
+    auto mark = [&](uint32_t flags, uint32_t window) {
+        tasks.run("flags " + Str(flags) + " " + Str(window));
+        return *device.regString(u"HKEY_CURRENT_USER\\Software\\DKTasks", u"ValueName");
+    };
+    const std::u16string name = mark(1, marked[0]);
+    EXPECT_EQ(device.regDword(key, name), 1u);
+    EXPECT_EQ(mark(3, marked[0]), name);
+    EXPECT_EQ(device.regDword(key, name), 3u);
+    mark(2, marked[0]);
+    EXPECT_EQ(device.regDword(key, name), 2u);
+    mark(0, marked[0]);
+    EXPECT_FALSE(device.regDword(key, name));
+
+    // The same title from another executable is another program.
+    EXPECT_NE(mark(1, marked[1]), name);
+    EXPECT_FALSE(device.regDword(key, name));
+}
+
+}  // namespace
