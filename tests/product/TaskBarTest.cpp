@@ -387,4 +387,18 @@ TEST(TaskBar, CommandsForTasksWithoutAButtonDoNothing)
     EXPECT_TRUE(bar.d.device.isRunning(bar.pid));
 }
 
+TEST(TaskBar, AProgramsMenuActsOnItsProgramThoughTheListChangesMeanwhile)
+{
+    Bar bar;
+    const uint32_t notes = bar.run(kNotes), sticky = bar.run(kSticky), memo = bar.run(kMemo);
+    bar.hold(bar.buttonX(1));   // Sticky's menu
+    ASSERT_TRUE(bar.menuOpen());
+    bar.d.device.post(bar.d.device.findWindow(u"NotesWindow"), 0x0010 /* WM_CLOSE */);
+    EXPECT_EQ(bar.d.device.waitExit(notes), 0u);
+    bar.d.device.advance(2000ms);   // two refreshes' time: Memo would now be second
+    bar.tapItem(Bar::kProgramMenu, 0);   // "Close Sticky"
+    EXPECT_EQ(bar.d.device.waitExit(sticky), 0u);
+    EXPECT_TRUE(bar.d.device.isRunning(memo));
+}
+
 }  // namespace
