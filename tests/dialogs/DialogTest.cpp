@@ -1,6 +1,6 @@
-// dknob's Settings and About dialogs on a device, opened as the task bar's main menu opens them
+// dknob's Settings and About dialogs on a device, opened by the task bar's main-menu commands
 // and driven by taps and keys.
-#include "HostDevice.h"
+#include "RunningDknob.h"
 
 #include <filesystem>
 
@@ -36,7 +36,7 @@ protected:
                                        "StartUp" / "Deft Knob.lnk");
     }
 
-    HostDevice d;
+    RunningDknob d;
 };
 
 TEST_F(SettingsDialog, TheListsOpenOnTheStoredValues)
@@ -54,13 +54,13 @@ TEST_F(SettingsDialog, TheListsOpenOnTheStoredValues)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "action " << c.action << " mode " << c.mode);
         d.storeSettings({c.action, 0, 400, 1, c.mode, 0});
-        d.startHost();
+        d.run();
         uint32_t dialog = open();
         EXPECT_EQ(text(dialog, u"COMBOBOX", kActionList), c.actionItem);
         EXPECT_EQ(text(dialog, u"COMBOBOX", kModeList), c.modeItem);
         EXPECT_EQ(text(dialog, u"EDIT", kDelay), u"400");
         tap(dialog, u"Cancel");
-        d.stopHost();
+        d.quit();
     }
 }
 
@@ -69,7 +69,7 @@ TEST_F(SettingsDialog, TheListsOpenOnTheStoredValues)
 TEST_F(SettingsDialog, AModeTheListDoesNotHaveIsKeptThroughOk)
 {
     d.storeSettings({0, 0, 400, 1, 7, 0});
-    d.startHost();
+    d.run();
     uint32_t dialog = open();
     EXPECT_EQ(text(dialog, u"COMBOBOX", kModeList), u"");
     tap(dialog, u"OK");
@@ -91,7 +91,7 @@ TEST_F(SettingsDialog, TheDelayTakesOnlyANumberFromOneTo9999)
         {u"12ab", u"12ab", 12},   // reading stops at the first non-digit
         {u"98765", u"9876", 9876}, // a fifth character is refused
     };
-    d.startHost();
+    d.run();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
         uint32_t dialog = open();
@@ -106,18 +106,34 @@ TEST_F(SettingsDialog, TheDelayTakesOnlyANumberFromOneTo9999)
         auto stored = d.storedSettings();
         ASSERT_TRUE(stored);
         EXPECT_EQ((*stored)[2], c.delay);
-        EXPECT_EQ(d.hostState(u"HoldDelay"), uint32_t(c.delay));
     }
 }
 
 TEST_F(SettingsDialog, TheSettingsAreAppliedAndSavedOnlyOnOk)
 {
-    d.startHost();
+    d.run();
     auto change = [&](uint32_t dialog) {
         d.choose(d.control(dialog, u"COMBOBOX", kActionList), 0);   // Hide/Minimize
         d.choose(d.control(dialog, u"COMBOBOX", kModeList), 3);
         d.tapCentre(d.control(dialog, u"BUTTON", kBattery));
         d.tapCentre(d.control(dialog, u"BUTTON", kShowOnStart));
+    };
+    // What a tap on the smart button does to a program in front: true when it only went behind.
+    auto tapKeepsMemo = [&]() {
+        uint32_t memo = d.device.run(u"\\Windows\\memo.exe");
+        d.device.advance(600ms);   // the button's poll sees it
+        proto::WindowRecord button = d.device.window(d.overlay().button.hwnd);
+        d.tapCentre(button);
+        d.device.advance(1000ms);
+        const bool kept = d.device.isRunning(memo);
+        if (kept) {
+            EXPECT_NE(d.device.foregroundTitle(), u"Memo");
+            for (const control::WindowInfo& w : d.device.windows().windows)
+                if (w.record.pid == memo && w.record.parent == 0)
+                    d.device.post(w.record.hwnd, kWmClose);
+            d.device.waitExit(memo);
+        }
+        return kept;
     };
 
     uint32_t dialog = open();
@@ -126,9 +142,9 @@ TEST_F(SettingsDialog, TheSettingsAreAppliedAndSavedOnlyOnOk)
     tap(dialog, u"Cancel");
     EXPECT_TRUE(d.dialogs().empty());
     EXPECT_EQ(d.storedSettings(), std::nullopt);
-    EXPECT_EQ(d.hostState(u"Action"), 0u);
     EXPECT_FALSE(d.overlay().bar.visible);
     EXPECT_FALSE(d.overlay().battery.visible);
+    EXPECT_FALSE(tapKeepsMemo());   // still "Close Active Window"
 
     dialog = open();
     EXPECT_EQ(text(dialog, u"COMBOBOX", kModeList), u"Show Clock and 2 Icons");   // as before
@@ -136,16 +152,16 @@ TEST_F(SettingsDialog, TheSettingsAreAppliedAndSavedOnlyOnOk)
     tap(dialog, u"OK");
     EXPECT_TRUE(d.dialogs().empty());
     EXPECT_EQ(d.storedSettings(), (std::array<int32_t, 6>{1, 1, 400, 1, 3, 1}));
-    EXPECT_EQ(d.hostState(u"Action"), 1u);
     Overlay o = d.overlay();
     EXPECT_TRUE(o.bar.visible);
     EXPECT_TRUE(o.bar.enabled);
     EXPECT_TRUE(o.battery.visible);
+    EXPECT_TRUE(tapKeepsMemo());    // now "Hide/Minimize Active Window"
 }
 
 TEST_F(SettingsDialog, AutoStartGoesOnAndOffThroughOkAndStaysThroughCancel)
 {
-    d.startHost();
+    d.run();
     uint32_t dialog = open();
     d.tapCentre(d.control(dialog, u"BUTTON", kAutoStart));
     EXPECT_FALSE(shortcutExists());   // not before OK
@@ -169,13 +185,12 @@ TEST_F(SettingsDialog, AutoStartGoesOnAndOffThroughOkAndStaysThroughCancel)
 
 TEST_F(SettingsDialog, DoneInTheTitleBarActsAsOk)
 {
-    d.startHost();
+    d.run();
     uint32_t dialog = open();
     EXPECT_TRUE(d.device.window(dialog).exStyle & 0x80000000u);   // the caption's ok
     EXPECT_EQ(d.device.foreground(), dialog);
     d.tapCentre(d.control(dialog, u"BUTTON", kBattery));
     d.tapDone();
-    d.device.advance(100ms);
     EXPECT_TRUE(d.dialogs().empty());
     std::array<int32_t, 6> expected = kDefaults;
     expected[1] = 1;
@@ -185,7 +200,7 @@ TEST_F(SettingsDialog, DoneInTheTitleBarActsAsOk)
 
 TEST_F(SettingsDialog, FillsTheScreenAboveAnEmptyMenuBarWithThePanelDown)
 {
-    d.startHost();
+    d.run();
     uint32_t dialog = open();
     proto::WindowRecord w = d.device.window(dialog);
     EXPECT_EQ((Rect{w.window.left, w.window.top, w.window.right, w.window.bottom}),
@@ -203,13 +218,12 @@ TEST_F(SettingsDialog, FillsTheScreenAboveAnEmptyMenuBarWithThePanelDown)
 
 TEST_F(SettingsDialog, WithAboutOpenTheSettingsCommandBringsAboutForward)
 {
-    d.startHost();
+    d.run();
     d.command(kAboutCommand);
     std::vector<proto::WindowRecord> shown = d.dialogs();
     ASSERT_EQ(shown.size(), 1u);
     const uint32_t about = shown[0].hwnd;
     EXPECT_EQ(d.device.foreground(), about);
-    EXPECT_EQ(d.hostState(u"OpenDialog"), 1u);
 
     d.device.run(u"\\Windows\\memo.exe");
     d.device.advance(300ms);
@@ -223,9 +237,7 @@ TEST_F(SettingsDialog, WithAboutOpenTheSettingsCommandBringsAboutForward)
 
     // About ends with its Done button; then Settings opens.
     d.tapDone();
-    d.device.advance(100ms);
     EXPECT_TRUE(d.dialogs().empty());
-    EXPECT_EQ(d.hostState(u"OpenDialog"), 0u);
     uint32_t settings = open();
     EXPECT_NE(settings, about);
     EXPECT_EQ(d.control(settings, u"COMBOBOX", kModeList).className, u"COMBOBOX");
@@ -234,8 +246,8 @@ TEST_F(SettingsDialog, WithAboutOpenTheSettingsCommandBringsAboutForward)
 // The About text, as the dialog shows it.
 TEST(AboutDialog, ShowsTheProgramsIconAndItsText)
 {
-    HostDevice d;
-    d.startHost();
+    RunningDknob d;
+    d.run();
     d.command(kAboutCommand);
     std::vector<proto::WindowRecord> shown = d.dialogs();
     ASSERT_EQ(shown.size(), 1u);
@@ -264,8 +276,8 @@ class SettingsHeader : public ::testing::TestWithParam<HeaderCase> {};
 TEST_P(SettingsHeader, IsDrawnAboveTheControlsOfSettingsOnly)
 {
     const HeaderCase c = GetParam();
-    HostDevice d(c.profile);
-    d.startHost();
+    RunningDknob d(c.profile);
+    d.run();
     for (uint32_t command : {kSettingsCommand, kAboutCommand}) {
         SCOPED_TRACE(command == kSettingsCommand ? "Settings" : "About");
         d.command(command);
@@ -304,7 +316,7 @@ TEST_P(SettingsHeader, IsDrawnAboveTheControlsOfSettingsOnly)
             EXPECT_FALSE(line);
             d.tapDone();
         }
-        d.device.advance(100ms);
+        d.device.advance(300ms);
         ASSERT_TRUE(d.dialogs().empty());
     }
 }

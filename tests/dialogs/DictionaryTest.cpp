@@ -1,7 +1,7 @@
 // "Dictionary Lookup" on a device: the selection of the program in front, copied with Ctrl+C
 // (or the forms commands), cut to a word and handed to the dictionary, running or started by
 // its stored path.
-#include "HostDevice.h"
+#include "RunningDknob.h"
 
 using namespace dialogs;
 
@@ -18,7 +18,7 @@ const std::u16string kStarted =
 
 class Lookup : public ::testing::Test {
 protected:
-    void SetUp() override { d.startHost(); }
+    void SetUp() override { d.run(); }
 
     // A new Memo in front holding the text, all of it selected by Ctrl+A.
     uint32_t memoWith(const std::u16string& text)
@@ -81,7 +81,7 @@ protected:
         return u"";
     }
 
-    HostDevice d;
+    RunningDknob d;
 };
 
 TEST_F(Lookup, TheSelectionIsCutToTheTextFromItsFirstLetterToItsLast)
@@ -130,7 +130,7 @@ TEST_F(Lookup, TheWordArrivesByCopyDataFromTheSmartButton)
     EXPECT_EQ(d.device.regString(kStandInKey, u"Word"), u"apple");
     EXPECT_EQ(standIn(u"CbData"), 12u);
     EXPECT_EQ(standIn(u"DwData"), 0u);
-    uint32_t button = d.hostState(u"SmartButton");
+    const uint32_t button = d.overlay().button.hwnd;
     EXPECT_NE(button, 0u);
     EXPECT_EQ(standIn(u"WParam"), button);
 }
@@ -139,13 +139,11 @@ TEST_F(Lookup, TheRunningDictionarysPathIsRecordedOncePerRun)
 {
     d.device.run(kLexicard);
     d.device.advance(300ms);
-    EXPECT_EQ(d.hostState(u"PathPending"), 1u);
     d.device.run(kMemo, u"-select 0 5 apple pie");
     d.device.advance(300ms);
     d.command(kLookupCommand);
     EXPECT_EQ(dictionaryWord(), u"apple");   // the dictionary itself shows it
     EXPECT_EQ(storedPath(), kLexicard);
-    EXPECT_EQ(d.hostState(u"PathPending"), 0u);
 
     // Not again in this run.
     storePath(u"\\Somewhere\\else.exe");
@@ -167,7 +165,6 @@ TEST_F(Lookup, WithoutDictionaryOrPathTheUserIsToldAndTheNextFindIsRecorded)
     d.device.keyPress(kVkReturn);
     d.device.advance(100ms);
     EXPECT_EQ(messageBox().hwnd, 0u);
-    EXPECT_EQ(d.hostState(u"PathPending"), 1u);
     EXPECT_EQ(d.device.regString(kLexicardKey, u"StartWord"), std::nullopt);
 
     uint32_t dictionary = startStandIn(u"dictionary");
@@ -175,7 +172,6 @@ TEST_F(Lookup, WithoutDictionaryOrPathTheUserIsToldAndTheNextFindIsRecorded)
     d.command(kLookupCommand);
     EXPECT_EQ(standIn(u"Copies"), 1u);
     EXPECT_EQ(storedPath(), kStandIn);
-    EXPECT_EQ(d.hostState(u"PathPending"), 0u);
 
     // A failure sets the flag again: the next find records once more.
     close(dictionary);
@@ -187,7 +183,6 @@ TEST_F(Lookup, WithoutDictionaryOrPathTheUserIsToldAndTheNextFindIsRecorded)
     EXPECT_EQ(messageText(box.hwnd), kStarted);
     d.device.keyPress(kVkReturn);
     d.device.advance(100ms);
-    EXPECT_EQ(d.hostState(u"PathPending"), 1u);
     EXPECT_EQ(d.device.regString(kLexicardKey, u"StartWord"), u"apple");   // written before
     startStandIn(u"dictionary");
     memoWith(u"apple");
@@ -204,7 +199,14 @@ TEST_F(Lookup, TheStoredPathStartsTheDictionaryWithTheWordWrittenBefore)
     EXPECT_EQ(d.device.regString(kStandInKey, u"StartWord"), u"apple");
     EXPECT_EQ(standIn(u"Copies"), 0u);
     EXPECT_EQ(messageBox().hwnd, 0u);
-    EXPECT_EQ(d.hostState(u"PathPending"), 1u);   // a start by path leaves it as it was
+
+    // A start by path leaves the program waiting to record the path: the next lookup that finds
+    // the dictionary running does.
+    storePath(u"\\Somewhere\\else.exe");
+    memoWith(u"apple");
+    d.command(kLookupCommand);
+    EXPECT_EQ(standIn(u"Copies"), 1u);
+    EXPECT_EQ(storedPath(), kStandIn);
 
     // No word: started without writing one.
     for (const proto::ProcessRecord& p : d.device.control().processes())

@@ -1,48 +1,39 @@
-#include "HostDevice.h"
+#include "RunningDknob.h"
 
 namespace dialogs {
 
-void HostDevice::startHost()
+void RunningDknob::run()
 {
-    host = device.run(kHost);
-    device.advance(300ms);
-    const std::u16string name = u"DKHostCommands";
-    commands = device.findWindow(u"DKHostCommands", &name);
-    if (!commands) throw harness::Failure("the host did not start");
+    pid = start();
+    bar = waitForTaskBar();
+    if (!bar) throw harness::Failure("dknob did not start");
 }
 
-void HostDevice::stopHost()
+void RunningDknob::quit()
 {
-    if (!host || !device.isRunning(host)) return;
-    device.post(commands, kWmClose);
-    device.waitExit(host);
-    host = commands = 0;
+    if (!pid || !device.isRunning(pid)) return;
+    device.post(bar, kQuitRequestMsg);
+    device.waitExit(pid);
+    pid = bar = 0;
 }
 
-void HostDevice::command(uint32_t id)
+void RunningDknob::command(uint32_t id)
 {
-    device.post(commands, kWmCommand, id);
+    device.post(bar, kWmCommand, id);
     device.advance(300ms);
 }
 
-uint32_t HostDevice::hostState(const std::u16string& name)
-{
-    device.post(commands, kWmApp);
-    device.advance(50ms);
-    return device.regDword(kHostKey, name).value_or(0xDEADBEEF);
-}
-
-std::vector<proto::WindowRecord> HostDevice::dialogs()
+std::vector<proto::WindowRecord> RunningDknob::dialogs()
 {
     std::vector<proto::WindowRecord> found;
     for (const control::WindowInfo& w : device.windows().windows)
-        if (w.record.pid == host && w.record.className == u"Dialog" && w.record.visible &&
+        if (w.record.pid == pid && w.record.className == u"Dialog" && w.record.visible &&
             w.record.parent == 0)
             found.push_back(w.record);
     return found;
 }
 
-proto::WindowRecord HostDevice::control(uint32_t dialog, std::u16string_view className, int id)
+proto::WindowRecord RunningDknob::control(uint32_t dialog, std::u16string_view className, int id)
 {
     for (const control::WindowInfo& w : device.windows().windows)
         if (w.record.parent == dialog && w.record.className == className && w.record.id == id)
@@ -50,7 +41,7 @@ proto::WindowRecord HostDevice::control(uint32_t dialog, std::u16string_view cla
     throw harness::Failure("no such control");
 }
 
-proto::WindowRecord HostDevice::button(uint32_t dialog, const std::u16string& title)
+proto::WindowRecord RunningDknob::button(uint32_t dialog, const std::u16string& title)
 {
     for (const control::WindowInfo& w : device.windows().windows)
         if (w.record.parent == dialog && w.record.className == u"BUTTON" && w.record.text == title)
@@ -58,12 +49,12 @@ proto::WindowRecord HostDevice::button(uint32_t dialog, const std::u16string& ti
     throw harness::Failure("no such button");
 }
 
-void HostDevice::tapCentre(const proto::WindowRecord& w)
+void RunningDknob::tapCentre(const proto::WindowRecord& w)
 {
     device.tap((w.window.left + w.window.right) / 2, (w.window.top + w.window.bottom) / 2);
 }
 
-void HostDevice::choose(const proto::WindowRecord& list, int item)
+void RunningDknob::choose(const proto::WindowRecord& list, int item)
 {
     tapCentre(list);
     for (int i = 0; i < 5; ++i) device.keyPress(kVkUp);
@@ -71,20 +62,22 @@ void HostDevice::choose(const proto::WindowRecord& list, int item)
     device.keyPress(kVkReturn);
 }
 
-void HostDevice::tapDone()
+void RunningDknob::tapDone()
 {
-    Rect bar = taskbarRect();
-    device.tap(bar.right - 13, (bar.top + bar.bottom) / 2);
+    device.advance(600ms);   // the smart button's poll sees the window in front
+    Rect taskbar = taskbarRect();
+    device.tap(taskbar.right - 13, (taskbar.top + taskbar.bottom) / 2);
+    device.advance(300ms);
 }
 
-void HostDevice::ctrl(uint8_t vk)
+void RunningDknob::ctrl(uint8_t vk)
 {
     device.key(kVkControl, true);
     device.keyPress(vk);
     device.key(kVkControl, false);
 }
 
-std::optional<std::array<int32_t, 6>> HostDevice::storedSettings()
+std::optional<std::array<int32_t, 6>> RunningDknob::storedSettings()
 {
     auto bytes = device.regBinary(kProgramKey, u"Settings");
     if (!bytes || bytes->size() != 24) return std::nullopt;
