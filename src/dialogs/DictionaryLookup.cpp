@@ -50,6 +50,19 @@ void RecordDictionaryPath(HWND dictionary)
     CloseHandle(process);
 }
 
+// A copy of the text up to its end or the end of its block, whichever comes first; null when
+// there is no memory for it.
+WCHAR* DuplicateText(const WCHAR* text, size_t capacity)
+{
+    size_t length = 0;
+    while (length < capacity && text[length]) ++length;
+    WCHAR* copy = static_cast<WCHAR*>(malloc((length + 1) * sizeof(WCHAR)));
+    if (!copy) return nullptr;
+    memcpy(copy, text, length * sizeof(WCHAR));
+    copy[length] = 0;
+    return copy;
+}
+
 void TellUser(LPCWSTR text)
 {
     MessageBoxW(GetForegroundWindow(), text, kLookupTitle, MB_OK);
@@ -75,13 +88,16 @@ void DictionaryLookup()
         HandToDictionary(nullptr);
         return;
     }
-    const WCHAR* text = static_cast<const WCHAR*>(GetClipboardData(CF_UNICODETEXT));
-    if (!text || !text[0]) {
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    const WCHAR* text = static_cast<const WCHAR*>(data);
+    // Another program put the text there: it is read only within its block, ended or not.
+    const size_t capacity = data ? LocalSize(data) / sizeof(WCHAR) : 0;
+    if (!text || capacity == 0 || !text[0]) {
         CloseClipboard();
         HandToDictionary(nullptr);
         return;
     }
-    WCHAR* copy = _wcsdup(text);
+    WCHAR* copy = DuplicateText(text, capacity);
     CloseClipboard();
     if (!copy) return;
 
