@@ -175,7 +175,7 @@ TEST(TaskList, AFullListEndsTheWalkOnceItHasMetEveryEntry)
 {
     harness::TestDevice device;
     TasksProbe tasks(device);
-    std::vector<WindowSpec> programs;
+    std::vector<NewWindow> programs;
     for (int i = 1; i <= 22; ++i) {
         char title[16];
         snprintf(title, sizeof title, "Program %02d", i);

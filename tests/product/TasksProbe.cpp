@@ -86,10 +86,10 @@ std::vector<std::u16string> TasksProbe::titles()
     return out;
 }
 
-uint32_t TasksProbe::windows(const std::vector<WindowSpec>& specs, const std::u16string& image)
+uint32_t TasksProbe::windows(const std::vector<NewWindow>& made, const std::u16string& image)
 {
     std::u16string line;
-    for (const WindowSpec& s : specs) {
+    for (const NewWindow& s : made) {
         if (!line.empty()) line += u"|";
         line += s.flags + u":" + s.className + u":" + s.title;
     }

@@ -19,7 +19,7 @@ struct Task {
 };
 
 // One window of dkwindows: FLAGS:CLASS:TITLE (see dkwindows.cpp).
-struct WindowSpec {
+struct NewWindow {
     std::u16string flags, className, title;
 };
 
@@ -36,7 +36,7 @@ public:
     std::vector<std::u16string> titles();
 
     // Starts dkwindows (or another image of it) with these windows; returns the pid.
-    uint32_t windows(const std::vector<WindowSpec>& specs,
+    uint32_t windows(const std::vector<NewWindow>& made,
                      const std::u16string& image = u"\\Tests\\dkwindows.exe");
     // The window of that title, 0 if there is none.
     uint32_t find(const std::u16string& title);

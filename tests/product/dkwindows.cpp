@@ -153,10 +153,10 @@ HICON MakeIcon()
     return icon;
 }
 
-void CreateTestWindow(HINSTANCE instance, WCHAR* spec)
+void CreateTestWindow(HINSTANCE instance, WCHAR* item)
 {
     if (g_count == kMaxWindows) return;
-    WCHAR* className = wcschr(spec, ':');
+    WCHAR* className = wcschr(item, ':');
     if (!className) return;
     *className++ = 0;
     WCHAR* title = wcschr(className, ':');
@@ -164,7 +164,7 @@ void CreateTestWindow(HINSTANCE instance, WCHAR* spec)
     *title++ = 0;
 
     TestWindow& w = g_windows[g_count++];
-    lstrcpynW(w.flags, spec, 16);
+    lstrcpynW(w.flags, item, 16);
     lstrcpynW(w.title, title, 128);
     w.previous = g_count > 1 ? g_windows[g_count - 2].hwnd : nullptr;
     HWND owner = Has(&w, 'o') ? w.previous : nullptr;
@@ -205,14 +205,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
                     &g_report, &disposition);
     g_icon = MakeIcon();
 
-    WCHAR specs[2048];
-    lstrcpynW(specs, commandLine ? commandLine : TEXT(""), 2048);
-    for (WCHAR* spec = specs; *spec;) {
-        WCHAR* end = wcschr(spec, '|');
+    WCHAR line[2048];
+    lstrcpynW(line, commandLine ? commandLine : TEXT(""), 2048);
+    for (WCHAR* item = line; *item;) {
+        WCHAR* end = wcschr(item, '|');
         if (end) *end = 0;
-        CreateTestWindow(instance, spec);
+        CreateTestWindow(instance, item);
         if (!end) break;
-        spec = end + 1;
+        item = end + 1;
     }
     if (g_alive == 0) return 1;
 
