@@ -427,4 +427,24 @@ TEST(AppFlags, AProgramsMarksAreOneValueThatGoesWithItsLastMark)
     EXPECT_FALSE(device.regDword(key, name));
 }
 
+TEST(TaskList, GivesTheExecutablePathOfAnEntrysProcessCutToTheRoomGiven)
+{
+    harness::TestDevice device;
+    TasksProbe tasks(device);
+    tasks.windows({{u"", u"", u"Pathfinder"}});
+    ASSERT_EQ(tasks.refresh().size(), 1u);
+    struct Case { int index, capacity; bool found; std::u16string path; };
+    const Case cases[] = {
+        {0, 260, true, u"\\Tests\\dkwindows.exe"},
+        {0, 7, true, u"\\Tests"},        // cut to 6 characters and the terminator
+        {0, 1, false, u"untouched"},     // no room for a character
+        {1, 260, false, u"untouched"},   // no such entry
+    };
+    for (const Case& c : cases) {
+        tasks.run("path " + std::to_string(c.index) + " " + std::to_string(c.capacity));
+        EXPECT_EQ(tasks.value(u"PathFound"), uint32_t(c.found)) << c.index << " " << c.capacity;
+        EXPECT_EQ(device.regString(u"HKEY_CURRENT_USER\\Software\\DKTasks", u"Path"), c.path);
+    }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 //   closeall [kept]      CloseAll, keeping the program of the copy
 //   flags N H            the marks N for window H's program, filed as the task bar's menu files
 //                        them; "ValueName"
+//   path I C             GetModulePath of entry I into C characters: "PathFound", "Path"
 //   geticon H            "Icon": the window's answer to WM_GETICON
 //   iconhash H           "Hash": a digest of the pixels of icon H, 0 if it cannot be drawn
 //   filehash PATH        "Hash" of the shell's small icon of the file
@@ -176,6 +177,13 @@ void Run(const WCHAR* p)
         g_tasks.CopyEntry(int(Number(&p)), &g_kept);
     } else if (Word(&p, TEXT("closeall"))) {
         g_tasks.CloseAll(Word(&p, TEXT("kept")) ? &g_kept : nullptr);
+    } else if (Word(&p, TEXT("path"))) {
+        const int i = int(Number(&p));
+        const int capacity = int(Number(&p));
+        WCHAR path[MAX_PATH];
+        lstrcpyW(path, TEXT("untouched"));
+        Report(TEXT("PathFound"), DWORD(g_tasks.GetModulePath(i, path, capacity)));
+        ReportText(TEXT("Path"), path);
     } else if (Word(&p, TEXT("geticon"))) {
         Report(TEXT("Icon"), DWORD(SendMessageW(Window(&p), WM_GETICON, ICON_SMALL, 0)));
     } else if (Word(&p, TEXT("iconhash"))) {
