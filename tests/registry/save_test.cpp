@@ -164,9 +164,16 @@ TEST_F(RegistryFile, KillDuringSavesNeverLeavesATornFile)
         int(std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count()) * 4 + 100;
 
     std::mt19937 rng(12345);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    // At least a second of kills, and on until both versions have been seen: on a loaded
+    // machine a save takes longer than it did when timed above, so the pauses grow then.
+    auto start = std::chrono::steady_clock::now();
+    auto minimum = start + std::chrono::milliseconds(1000);
+    auto limit = start + std::chrono::milliseconds(20000);
     int kills = 0, sawA = 0, sawB = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
+        auto now = std::chrono::steady_clock::now();
+        if (now >= limit || (now >= minimum && kills > 20 && sawA && sawB)) break;
+        if (kills && kills % 16 == 0 && (!sawA || !sawB)) maxPauseUs *= 2;
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
