@@ -8,6 +8,7 @@
 #include "../kernel/resource.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace coredll::ui {
@@ -153,6 +154,12 @@ struct Tracker {
     std::vector<std::unique_ptr<Level>> levels;
     bool done = false;
     UINT chosen = 0;
+    // The press in progress on the menu: the levels open when it went down, and whether it has
+    // moved since. A level that opened under the stylus during the press (a submenu with no room
+    // beside its parent) takes the release only when the stylus moved onto it.
+    size_t pressLevels = SIZE_MAX;
+    bool pressMoved = false;
+    POINT pressAt{};
 };
 
 thread_local Tracker* t_tracker = nullptr;
@@ -447,6 +454,13 @@ void OnStylus(Tracker& tr, UINT msg, LPARAM lp)
     size_t li;
     int index;
     bool inside = HitTest(tr, screen, li, index);
+    if (msg == WM_LBUTTONDOWN) {
+        tr.pressLevels = tr.levels.size();
+        tr.pressMoved = false;
+        tr.pressAt = screen;
+    } else if (msg == WM_MOUSEMOVE && (screen.x != tr.pressAt.x || screen.y != tr.pressAt.y)) {
+        tr.pressMoved = true;
+    }
     if (msg == WM_LBUTTONDOWN && !inside) {   // a tap outside dismisses the menu
         tr.done = true;
         return;
@@ -464,7 +478,8 @@ void OnStylus(Tracker& tr, UINT msg, LPARAM lp)
     if (index >= 0) SetHot(tr, li, index);
     if (msg == WM_LBUTTONUP && index >= 0) {
         const Item& item = tr.levels[li]->items[size_t(index)];
-        if (!item.submenu && !item.Disabled()) Choose(tr, item);
+        if (!item.submenu && !item.Disabled() && (li < tr.pressLevels || tr.pressMoved))
+            Choose(tr, item);
     }
 }
 
