@@ -117,19 +117,13 @@ struct Bar {
         hold(menuX());
         tapItem(kMainMenu, n);
     }
-    // The same for item n of "More". The stylus goes down on "More", which opens it, and up on
-    // the item: on a narrow screen "More" opens over its parent.
+    // The same for item n of "More". On a narrow screen "More" opens over its parent, under the
+    // stylus, and the tap that opens it chooses nothing there.
     void moreMenu(size_t n)
     {
-        hold(menuX());
-        const auto [x, y] = item(kMainMenu, 2);
-        d.device.down(x, y);
-        d.device.settle();
+        mainMenu(2);
         ASSERT_EQ(menus().size(), 2u);
-        const auto [ix, iy] = item(kMoreMenu, n);
-        d.device.move(ix, iy);
-        d.device.up(ix, iy);
-        d.device.advance(100ms);
+        tapItem(kMoreMenu, n);
     }
 
     DknobDevice d;
