@@ -248,6 +248,8 @@ struct Server {
     void changed() { if (status) __atomic_add_fetch(&status->generation, 1, __ATOMIC_RELEASE); }
     void publishClock() { if (status) __atomic_store_n(&status->tick, now, __ATOMIC_RELEASE); }
 
+    Writer replyBuffer;
+
     // ---- loop (server.cpp)
     bool start(std::string& error);
     void run();
@@ -387,7 +389,10 @@ extern Server* g_server;
 
 template <class R> void Server::reply(Connection* c, const R& record)
 {
-    replyRaw(c, c->pendingOp, Encode(record));
+    // Encoded in a buffer the server keeps: answering allocates nothing once it has grown.
+    replyBuffer.out.clear();
+    replyBuffer.put(record);
+    replyRaw(c, c->pendingOp, replyBuffer.out);
 }
 
 // Message numbers the server itself generates.

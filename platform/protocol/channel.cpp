@@ -58,17 +58,16 @@ static bool ReadAll(int fd, uint8_t* p, size_t n)
     return true;
 }
 
-bool Channel::sendPacket(u16 op, const std::vector<uint8_t>& body)
+bool Channel::sendPacket(u16 op)
 {
-    if (fd_ < 0 || body.size() > kMaxPacket) return false;
-    out_.resize(kHeaderSize + body.size());
-    u32 len = static_cast<u32>(body.size());
-    std::memcpy(out_.data(), &len, 4);   // the machine is little-endian, as the wire is
-    std::memcpy(out_.data() + 4, &op, 2);
+    std::vector<uint8_t>& packet = out_.out;
+    if (fd_ < 0 || packet.size() - kHeaderSize > kMaxPacket) return false;
+    u32 len = static_cast<u32>(packet.size() - kHeaderSize);
     u16 flags = 0;
-    std::memcpy(out_.data() + 6, &flags, 2);
-    if (!body.empty()) std::memcpy(out_.data() + kHeaderSize, body.data(), body.size());
-    if (!WriteAll(fd_, out_.data(), out_.size())) { close(); return false; }
+    std::memcpy(packet.data(), &len, 4);   // the machine is little-endian, as the wire is
+    std::memcpy(packet.data() + 4, &op, 2);
+    std::memcpy(packet.data() + 6, &flags, 2);
+    if (!WriteAll(fd_, packet.data(), packet.size())) { close(); return false; }
     return true;
 }
 

@@ -23,7 +23,10 @@ public:
     // decode; the channel is then closed.
     template <class Req> bool call(const Req& request, typename Req::Reply& reply)
     {
-        if (!sendPacket(static_cast<u16>(Req::op), Encode(request))) return false;
+        // The packet is built in a buffer the channel keeps, so a call allocates nothing.
+        out_.out.resize(kHeaderSize);
+        out_.put(request);
+        if (!sendPacket(static_cast<u16>(Req::op))) return false;
         if (!readPacket()) return false;
         if (!Decode(in_.data(), in_.size(), reply)) { close(); return false; }
         return true;
@@ -33,13 +36,13 @@ public:
     u16 lastFlags() const { return lastFlags_; }
 
 private:
-    bool sendPacket(u16 op, const std::vector<uint8_t>& body);
+    bool sendPacket(u16 op);   // sends out_, whose first kHeaderSize bytes it fills in
     bool readPacket();
 
     int fd_ = -1;
     u16 lastFlags_ = 0;
     std::vector<uint8_t> in_;
-    std::vector<uint8_t> out_;
+    Writer out_;
 };
 
 }  // namespace proto
