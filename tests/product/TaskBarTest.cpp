@@ -367,16 +367,17 @@ TEST(TaskBar, ToggledTwiceTheBarIsBackAndWhileHiddenItLeavesTheListAlone)
 
 TEST(TaskBar, CommandsForTasksWithoutAButtonDoNothing)
 {
-    Bar bar;
-    bar.run(kNotes);
-    bar.run(kSticky);
+    Bar bar(1, false);
+    StartPrograms(bar.d.device, 12);   // eight buttons
+    bar.pid = bar.d.start();
+    bar.d.device.advance(500ms);
     const uint32_t hwnd = bar.d.overlay().bar.hwnd;
     const uint32_t kWmCommand = 0x0111;
-    bar.d.device.post(hwnd, kWmCommand, 202);             // a tap on a task that is not there
-    bar.d.device.post(hwnd, kWmCommand, 0x10000 | 202);   // and a hold
-    bar.d.device.post(hwnd, kWmCommand, 0x10000 | 215);
+    bar.d.device.post(hwnd, kWmCommand, 212);             // a tap on a task that is not there
+    bar.d.device.post(hwnd, kWmCommand, 0x10000 | 212);   // and a hold
+    bar.d.device.post(hwnd, kWmCommand, 0x10000 | 210);   // a hold on a task with no button
     bar.d.device.advance(1100ms);
-    EXPECT_EQ(bar.d.device.foregroundTitle(), u"Sticky");
+    EXPECT_EQ(bar.d.device.foregroundTitle(), ProgramName(0));
     EXPECT_FALSE(bar.menuOpen());
     EXPECT_TRUE(bar.d.device.isRunning(bar.pid));
 }
