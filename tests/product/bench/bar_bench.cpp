@@ -1,4 +1,4 @@
-// dknob's task bar, shown, with 20 programs of two processes listed: what its one-second refresh
+// dknob's task bar, shown, with 20 programs of two processes listed, each with its icon: what its one-second refresh
 // and the paint of the whole bar cost, measured on the device by the device program barbench
 // (see barbench.cpp): CPU time per run as the benchmark's time, wall time and server requests
 // per run as counters, and how many runs repainted the bar. A tick of an unchanged device must
@@ -49,9 +49,11 @@ struct Bench {
         for (int p = 0; p < 2; ++p) {
             std::u16string specs;
             for (int i = 0; i < kPrograms / 2; ++i)
-                specs += (specs.empty() ? u"c::" : u"|c::") +
+                specs += (specs.empty() ? u"ci::" : u"|ci::") +
                          Widen("Program " + std::to_string(p) + "." + std::to_string(i));
-            device->run(u"\\Tests\\dkwindows.exe", specs);
+            // Its path holds "poutlook": the task list asks its windows for their icons, which
+            // they have, so that no refresh has to look for one again.
+            device->run(u"\\Tests\\dkpoutlook.exe", specs);
             device->settle();
         }
         device->run(u"\\Tests\\barbench.exe");
