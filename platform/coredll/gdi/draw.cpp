@@ -243,7 +243,14 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
     return TRUE;
 }
 
-BOOL WINAPI Rectangle(HDC hdc, int l, int t, int r, int b)
+}  // extern "C"
+
+namespace {
+
+// A shape outlined with the DC's pen and filled with its brush, inside the box l, t, r, b. The
+// shape draws itself with draw(surface, box, pen, brush, clip); for the mask pass of a ROP2 other
+// than copy it is drawn in white.
+template <class Draw> BOOL DrawBoxedShape(HDC hdc, int l, int t, int r, int b, Draw draw)
 {
     Guard g(Lock());
     DC* dc = LookupDC(hdc);
@@ -260,56 +267,37 @@ BOOL WINAPI Rectangle(HDC hdc, int l, int t, int r, int b)
         if (p && mask) p->colour = 0xFFFFFF;
         std::optional<gfx::Brush> br;
         if (haveBrush) br = mask ? gfx::Brush(gfx::Colour(0xFFFFFF)) : brush;
-        gfx::Rect rr = gfx::Offset(box, dx - c.dx, dy - c.dy);
-        gfx::DrawRectangle(s, rr, p, br, ShiftedClip(c, holder, dx, dy));
+        draw(s, gfx::Offset(box, dx - c.dx, dy - c.dy), p, br, ShiftedClip(c, holder, dx, dy));
     });
     return TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI Rectangle(HDC hdc, int l, int t, int r, int b)
+{
+    return DrawBoxedShape(hdc, l, t, r, b, [](auto& s, const gfx::Rect& box, auto& pen,
+                                              auto& brush, const gfx::Clip& clip) {
+        gfx::DrawRectangle(s, box, pen, brush, clip);
+    });
 }
 
 BOOL WINAPI Ellipse(HDC hdc, int l, int t, int r, int b)
 {
-    Guard g(Lock());
-    DC* dc = LookupDC(hdc);
-    if (!dc) return FALSE;
-    Canvas c(dc);
-    if (!c.ok()) return TRUE;
-    std::optional<gfx::Pen> pen = ResolvePen(dc);
-    gfx::Brush brush;
-    bool haveBrush = ResolveBrush(static_cast<HBRUSH>(dc->s.brush), c, brush);
-    gfx::Rect box = gfx::Normalized(c.map(l, t, r, b));
-    gfx::Region holder;
-    DrawShape(c, box, [&](const gfx::Surface& s, int dx, int dy, bool mask) {
-        std::optional<gfx::Pen> p = pen;
-        if (p && mask) p->colour = 0xFFFFFF;
-        std::optional<gfx::Brush> br;
-        if (haveBrush) br = mask ? gfx::Brush(gfx::Colour(0xFFFFFF)) : brush;
-        DrawRound(s, gfx::Offset(box, dx - c.dx, dy - c.dy), -1, -1, p, br,
-                  ShiftedClip(c, holder, dx, dy));
+    return DrawBoxedShape(hdc, l, t, r, b, [](auto& s, const gfx::Rect& box, auto& pen,
+                                              auto& brush, const gfx::Clip& clip) {
+        DrawRound(s, box, -1, -1, pen, brush, clip);
     });
-    return TRUE;
 }
 
 BOOL WINAPI RoundRect(HDC hdc, int l, int t, int r, int b, int cw, int ch)
 {
-    Guard g(Lock());
-    DC* dc = LookupDC(hdc);
-    if (!dc) return FALSE;
-    Canvas c(dc);
-    if (!c.ok()) return TRUE;
-    std::optional<gfx::Pen> pen = ResolvePen(dc);
-    gfx::Brush brush;
-    bool haveBrush = ResolveBrush(static_cast<HBRUSH>(dc->s.brush), c, brush);
-    gfx::Rect box = gfx::Normalized(c.map(l, t, r, b));
-    gfx::Region holder;
-    DrawShape(c, box, [&](const gfx::Surface& s, int dx, int dy, bool mask) {
-        std::optional<gfx::Pen> p = pen;
-        if (p && mask) p->colour = 0xFFFFFF;
-        std::optional<gfx::Brush> br;
-        if (haveBrush) br = mask ? gfx::Brush(gfx::Colour(0xFFFFFF)) : brush;
-        DrawRound(s, gfx::Offset(box, dx - c.dx, dy - c.dy), std::max(0, cw), std::max(0, ch), p,
-                  br, ShiftedClip(c, holder, dx, dy));
+    return DrawBoxedShape(hdc, l, t, r, b, [cw, ch](auto& s, const gfx::Rect& box, auto& pen,
+                                                    auto& brush, const gfx::Clip& clip) {
+        DrawRound(s, box, std::max(0, cw), std::max(0, ch), pen, brush, clip);
     });
-    return TRUE;
 }
 
 BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT old)
