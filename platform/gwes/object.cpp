@@ -53,7 +53,6 @@ void Server::acquire(KernelObject* o, Thread* t)
             ++o->recursion;
         } else {
             o->owner = t;
-            o->ownerTid = t->tid;
             o->recursion = 1;
         }
     } else if (o->kind == ObjectKind::Event && !o->manualReset) {

@@ -131,7 +131,10 @@ void Server::run()
             Connection* c = connections[i].get();
             if (c->fd >= 0 && !c->blocked && c->in.size() >= kHeaderSize) processInput(c);
         }
-        for (auto& c : connections) flush(c.get());
+        for (auto& c : connections) {
+            flush(c.get());
+            if (c->closing && c->out.empty()) dropConnection(c.get());
+        }
         std::erase_if(connections, [](const std::unique_ptr<Connection>& c) {
             return c->fd < 0;
         });

@@ -100,7 +100,6 @@ struct KernelObject {
     Text name;
     // Mutex
     Thread* owner = nullptr;
-    u32 ownerTid = 0;
     u32 recursion = 0;
     bool abandoned = false;
     // Event
@@ -110,7 +109,6 @@ struct KernelObject {
     u32 pid = 0;
     // RegKey
     u64 key = 0;
-    int refs = 0;
 };
 
 struct HandleEntry {
@@ -183,7 +181,7 @@ struct Connection {
     bool control = false;           // a control client's connection
     bool greeted = false;
     bool blocked = false;           // a blocking request is pending; read no further requests
-    bool closing = false;
+    bool closing = false;           // drop once the last reply is sent
     u16 pendingOp = 0;
     // control waits
     int64_t advanceTarget = -1;
