@@ -247,6 +247,43 @@ void FillFindData(const vfs::DirEntry& e, WIN32_FIND_DATAW* data)
     data->cFileName[n] = 0;
 }
 
+// What ReadFile and WriteFile share: the count is 0 until bytes move, the handle must allow
+// the direction, and the loop retries after signals and short transfers. step(fd, done) moves
+// the bytes from offset done on and returns what read() or write() returned. A read that meets
+// the end of the file succeeds with what it got; a write that moves nothing means a full disk.
+// The count is reported on failure too.
+template <class Step>
+BOOL Transfer(HANDLE hFile, bool writing, const void* buffer, DWORD count, LPDWORD moved,
+              Step step)
+{
+    if (moved)
+        *moved = 0;
+    auto file = FileOf(hFile);
+    if (!file)
+        return FALSE;
+    if (!(writing ? file->canWrite : file->canRead))
+        return Fail(ERROR_ACCESS_DENIED);
+    if (!buffer && count)
+        return Fail(ERROR_INVALID_PARAMETER);
+    DWORD done = 0;
+    while (done < count) {
+        ssize_t n = step(file->fd.Get(), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 && !writing)
+            break;  // end of file: success with what was read
+        if (n <= 0) {
+            if (moved)
+                *moved = done;
+            return n < 0 ? FailErrno() : Fail(ERROR_DISK_FULL);
+        }
+        done += DWORD(n);
+    }
+    if (moved)
+        *moved = done;
+    return TRUE;
+}
+
 }  // namespace
 
 bool CloseLocalFileHandle(HANDLE h)
@@ -340,63 +377,21 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped)
 {
-    if (lpNumberOfBytesRead)
-        *lpNumberOfBytesRead = 0;
-    auto file = FileOf(hFile);
-    if (!file)
-        return FALSE;
-    if (!file->canRead)
-        return Fail(ERROR_ACCESS_DENIED);
-    if (!lpBuffer && nNumberOfBytesToRead)
-        return Fail(ERROR_INVALID_PARAMETER);
     auto* out = static_cast<uint8_t*>(lpBuffer);
-    DWORD done = 0;
-    while (done < nNumberOfBytesToRead) {
-        ssize_t n = read(file->fd.Get(), out + done, nNumberOfBytesToRead - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            if (lpNumberOfBytesRead)
-                *lpNumberOfBytesRead = done;
-            return FailErrno();
-        }
-        if (n == 0)
-            break;  // end of file: success with what was read
-        done += DWORD(n);
-    }
-    if (lpNumberOfBytesRead)
-        *lpNumberOfBytesRead = done;
-    return TRUE;
+    return Transfer(hFile, false, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead,
+                    [&](int fd, DWORD done) {
+                        return read(fd, out + done, nNumberOfBytesToRead - done);
+                    });
 }
 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped)
 {
-    if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = 0;
-    auto file = FileOf(hFile);
-    if (!file)
-        return FALSE;
-    if (!file->canWrite)
-        return Fail(ERROR_ACCESS_DENIED);
-    if (!lpBuffer && nNumberOfBytesToWrite)
-        return Fail(ERROR_INVALID_PARAMETER);
     auto* in = static_cast<const uint8_t*>(lpBuffer);
-    DWORD done = 0;
-    while (done < nNumberOfBytesToWrite) {
-        ssize_t n = write(file->fd.Get(), in + done, nNumberOfBytesToWrite - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (lpNumberOfBytesWritten)
-                *lpNumberOfBytesWritten = done;
-            return n < 0 ? FailErrno() : Fail(ERROR_DISK_FULL);
-        }
-        done += DWORD(n);
-    }
-    if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = done;
-    return TRUE;
+    return Transfer(hFile, true, lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten,
+                    [&](int fd, DWORD done) {
+                        return write(fd, in + done, nNumberOfBytesToWrite - done);
+                    });
 }
 
 DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
