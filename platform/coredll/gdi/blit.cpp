@@ -16,6 +16,31 @@ void Normalize(int& x, int& w, int& sx)
     }
 }
 
+// The pixels a transfer reads. A source DC that is also the destination is read through the
+// destination's canvas, so that one canvas writes the surface back; no source DC (a raster
+// operation that reads none) leaves the surface empty.
+class SourceCanvas {
+public:
+    SourceCanvas(DC* src, const Canvas& dst)
+    {
+        if (!src) return;
+        const Canvas* from = &dst;
+        if (src != dst.dc) from = &own_.emplace(src);
+        surface = from->surface, dx = from->dx, dy = from->dy;
+    }
+    // A source rectangle from its logical origin and extent.
+    gfx::Rect map(int x, int y, int w, int h) const
+    {
+        return {x + dx, y + dy, x + dx + w, y + dy + h};
+    }
+
+    gfx::Surface surface;
+    int dx = 0, dy = 0;
+
+private:
+    std::optional<Canvas> own_;
+};
+
 }  // namespace
 
 extern "C" {
@@ -37,21 +62,11 @@ BOOL WINAPI BitBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int sx, 
     gfx::Brush brush;
     bool haveBrush = ResolveBrush(static_cast<HBRUSH>(dst->s.brush), d, brush);
     if (gfx::RopUsesPattern(rop) && !haveBrush) brush = gfx::Brush(gfx::Colour(0));
-    std::optional<Canvas> s;
-    gfx::Surface srcSurface;
-    int sdx = 0, sdy = 0;
-    if (needSource) {
-        if (src == dst) {
-            srcSurface = d.surface, sdx = d.dx, sdy = d.dy;
-        } else {
-            s.emplace(src);
-            srcSurface = s->surface, sdx = s->dx, sdy = s->dy;
-        }
-    }
+    SourceCanvas s(needSource ? src : nullptr, d);
     gfx::Point p = d.map(x, y);
-    if (!gfx::BitBlt(d.surface, p.x, p.y, w, h, srcSurface, sx + sdx, sy + sdy, rop, brush,
+    if (!gfx::BitBlt(d.surface, p.x, p.y, w, h, s.surface, sx + s.dx, sy + s.dy, rop, brush,
                      d.clip()))
-        return needSource && srcSurface.Empty() ? TRUE : FALSE;
+        return needSource && s.surface.Empty() ? TRUE : FALSE;
     d.touch(gfx::Rect::FromXYWH(p.x, p.y, w, h));
     return TRUE;
 }
@@ -73,16 +88,9 @@ BOOL WINAPI StretchBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int 
     gfx::Brush brush;
     if (!ResolveBrush(static_cast<HBRUSH>(dst->s.brush), d, brush))
         brush = gfx::Brush(gfx::Colour(0));
-    std::optional<Canvas> s;
-    gfx::Surface srcSurface = d.surface;
-    int sdx = d.dx, sdy = d.dy;
-    if (src != dst) {
-        s.emplace(src);
-        srcSurface = s->surface, sdx = s->dx, sdy = s->dy;
-    }
+    SourceCanvas s(src, d);
     gfx::Rect dr = d.map(x, y, x + w, y + h);
-    gfx::Rect sr{sx + sdx, sy + sdy, sx + sdx + sw, sy + sdy + sh};
-    if (!gfx::StretchBlt(d.surface, dr, srcSurface, sr, rop, brush, d.clip())) {
+    if (!gfx::StretchBlt(d.surface, dr, s.surface, s.map(sx, sy, sw, sh), rop, brush, d.clip())) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -147,17 +155,10 @@ BOOL WINAPI TransparentBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, 
     }
     Canvas d(dst);
     if (!d.ok()) return TRUE;
-    std::optional<Canvas> s;
-    gfx::Surface srcSurface = d.surface;
-    int sdx = d.dx, sdy = d.dy;
-    if (src != dst) {
-        s.emplace(src);
-        srcSurface = s->surface, sdx = s->dx, sdy = s->dy;
-    }
+    SourceCanvas s(src, d);
     gfx::Rect dr = d.map(x, y, x + w, y + h);
-    if (!gfx::TransparentBlt(d.surface, dr, srcSurface,
-                             gfx::Rect{sx + sdx, sy + sdy, sx + sdx + sw, sy + sdy + sh},
-                             Colour(key), d.clip())) {
+    if (!gfx::TransparentBlt(d.surface, dr, s.surface, s.map(sx, sy, sw, sh), Colour(key),
+                             d.clip())) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -181,16 +182,9 @@ BOOL WINAPI AlphaBlend(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int 
     }
     Canvas d(dst);
     if (!d.ok()) return TRUE;
-    std::optional<Canvas> s;
-    gfx::Surface srcSurface = d.surface;
-    int sdx = d.dx, sdy = d.dy;
-    if (src != dst) {
-        s.emplace(src);
-        srcSurface = s->surface, sdx = s->dx, sdy = s->dy;
-    }
+    SourceCanvas s(src, d);
     gfx::Rect dr = d.map(x, y, x + w, y + h);
-    if (!gfx::AlphaBlend(d.surface, dr, srcSurface,
-                         gfx::Rect{sx + sdx, sy + sdy, sx + sdx + sw, sy + sdy + sh},
+    if (!gfx::AlphaBlend(d.surface, dr, s.surface, s.map(sx, sy, sw, sh),
                          blend.SourceConstantAlpha, (blend.AlphaFormat & AC_SRC_ALPHA) != 0,
                          d.clip())) {
         SetLastError(ERROR_INVALID_PARAMETER);
