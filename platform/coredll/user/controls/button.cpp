@@ -255,22 +255,6 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_PAINT:
         Paint(hwnd, b);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_SETTEXT: {
-        LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
-        Redraw(hwnd);
-        return r;
-    }
-    case WM_ENABLE:
-        Redraw(hwnd);
-        return 0;
-    case WM_SETFONT:
-        b->font = reinterpret_cast<HFONT>(wp);
-        if (lp) Redraw(hwnd);
-        return 0;
-    case WM_GETFONT:
-        return LRESULT(b->font);
     case WM_SETFOCUS:
         b->focused = true;
         Redraw(hwnd);
@@ -377,7 +361,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return LRESULT(old);
     }
     }
-    return DefWindowProcW(hwnd, msg, wp, lp);
+    return DefSimpleControlProc(hwnd, msg, wp, lp, b->font);
 }
 
 }  // namespace

@@ -213,4 +213,27 @@ void Redraw(HWND hwnd)
     UpdateWindow(hwnd);
 }
 
+LRESULT DefSimpleControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, HFONT& font)
+{
+    switch (msg) {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SETTEXT: {
+        LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
+        Redraw(hwnd);
+        return r;
+    }
+    case WM_ENABLE:
+        Redraw(hwnd);
+        return 0;
+    case WM_SETFONT:
+        font = reinterpret_cast<HFONT>(wp);
+        if (lp) Redraw(hwnd);
+        return 0;
+    case WM_GETFONT:
+        return LRESULT(font);
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
 }  // namespace coredll::ui

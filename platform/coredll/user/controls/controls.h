@@ -87,6 +87,10 @@ void NotifyParent(HWND control, UINT code);
 // Repaints a window now (its whole client area).
 void Redraw(HWND hwnd);
 
+// DefWindowProcW for the simple controls (buttons and statics), which also paint their own
+// background, repaint on a new text or enabled state, and keep the font they draw with in font.
+LRESULT DefSimpleControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, HFONT& font);
+
 // ---- dialogs ----------------------------------------------------------------------------------
 
 // Creates a dialog from a parsed template: the window, its controls in template order, the

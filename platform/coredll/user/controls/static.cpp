@@ -182,22 +182,6 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_PAINT:
         Paint(hwnd, s);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_SETTEXT: {
-        LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
-        Redraw(hwnd);
-        return r;
-    }
-    case WM_ENABLE:
-        Redraw(hwnd);
-        return 0;
-    case WM_SETFONT:
-        s->font = reinterpret_cast<HFONT>(wp);
-        if (lp) Redraw(hwnd);
-        return 0;
-    case WM_GETFONT:
-        return LRESULT(s->font);
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     case WM_LBUTTONDOWN:
@@ -228,7 +212,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case STM_GETIMAGE:
         return wp == IMAGE_ICON ? LRESULT(s->icon) : wp == IMAGE_BITMAP ? LRESULT(s->bitmap) : 0;
     }
-    return DefWindowProcW(hwnd, msg, wp, lp);
+    return DefSimpleControlProc(hwnd, msg, wp, lp, s->font);
 }
 
 }  // namespace
