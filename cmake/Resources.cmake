@@ -84,7 +84,9 @@ function(ppc_add_resources target rcfile)
         OUTPUT ${res}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
         ${scan_command}
-        COMMAND ${PPC_LLVM_RC} ${flags} /FO ${res} ${rc}
+        # "--" ends the options: llvm-rc also takes /x options, so a path such as /check/a.rc
+        # would otherwise read as the /C option.
+        COMMAND ${PPC_LLVM_RC} ${flags} /FO ${res} -- ${rc}
         WORKING_DIRECTORY ${rcdir}
         DEPENDS ${depends}
         ${depfile_args}
