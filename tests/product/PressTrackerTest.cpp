@@ -89,8 +89,9 @@ TEST_P(PressTrackers, FollowTheStylusAndPostWhatThePressWas)
         Do(step);
         states += char('0' + tracker.GetState());
         // A changed look is repainted, except where Enable changes it without a press.
-        if (step.op != Enable && tracker.GetState() != before)
+        if (step.op != Enable && tracker.GetState() != before) {
             EXPECT_GT(device.invalidations.size(), repaints) << states;
+        }
     }
     EXPECT_EQ(states, c.states);
 
@@ -108,7 +109,9 @@ TEST_P(PressTrackers, FollowTheStylusAndPostWhatThePressWas)
     for (const auto& t : device.timersSet) started += t == std::make_pair(kOwner, kHoldTimer);
     for (const auto& t : device.timersKilled) stopped += t == std::make_pair(kOwner, kHoldTimer);
     EXPECT_EQ(started, c.holdTimersStarted);
-    if (started) EXPECT_GE(stopped, 1u);
+    if (started) {
+        EXPECT_GE(stopped, 1u);
+    }
     for (UINT period : device.timerPeriods) EXPECT_EQ(period, 400u);
     EXPECT_EQ(device.capture, nullptr);
     EXPECT_EQ(captured, nullptr);

@@ -27,8 +27,6 @@ fs::path HostPath(DknobDevice& d, const std::string& devicePath)
     return path / rest.substr(1);
 }
 
-uint32_t TaskBarOf(DknobDevice& d) { return d.overlay().bar.hwnd; }
-
 std::u16string HelpTitle(DknobDevice& d)
 {
     const control::WindowList list = d.device.windows();

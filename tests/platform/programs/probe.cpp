@@ -48,7 +48,6 @@ int Loop()
 }
 
 DWORD g_timerTicks;
-HWND g_peer;
 
 LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
