@@ -1,4 +1,5 @@
 #include "look/SmartButton.h"
+#include "look/CaptionCanvas.h"
 
 #include "look/TitleColour.h"
 #include "resources/resource.h"
@@ -157,19 +158,8 @@ void SmartButton::Paint()
 
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(m_hwnd, &ps);
-    RECT client;
-    GetClientRect(m_hwnd, &client);
-    const int width = client.right - client.left;
-    const int height = client.bottom - client.top;
-
     // Off screen first, so that the gradient and the image reach the screen in one copy.
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-
-    POINT origin = {0, 0};
-    ClientToScreen(m_hwnd, &origin);
-    PaintTitleGradient(memory, QueryTitleColour(FALSE), &client, origin.x);
+    CaptionCanvas canvas(m_hwnd, dc);
 
     // The image is 26 x scale high, centred on the 24 or 22 x scale high window.
     const int s = AppState.displayScale;
@@ -179,11 +169,8 @@ void SmartButton::Paint()
     HICON image = pressed || buttonState != NothingInFront
                       ? AppState.smartButtonImages[pressed][buttonState]
                       : nullptr;
-    if (image) DrawIconEx(memory, 0, y, image, 0, 0, 0, nullptr, DI_NORMAL);
+    if (image) DrawIconEx(canvas.Dc(), 0, y, image, 0, 0, 0, nullptr, DI_NORMAL);
 
-    BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    canvas.Present();
     EndPaint(m_hwnd, &ps);
 }

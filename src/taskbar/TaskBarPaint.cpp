@@ -2,7 +2,7 @@
 #include "taskbar/TaskBarWindow.h"
 #include "taskbar/TaskBarIcons.h"
 
-#include "look/TitleColour.h"
+#include "look/CaptionCanvas.h"
 #include "shell/AppState.h"
 #include "tasks/TaskList.h"
 
@@ -28,20 +28,9 @@ void TaskBarWindow::Paint()
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(m_hwnd, &ps);
-    RECT client;
-    GetClientRect(m_hwnd, &client);
-    const int width = client.right - client.left;
-    const int height = client.bottom - client.top;
-
     // Off screen first, and no erasing, so that repainting the bar does not flicker.
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-
-    // The gradient lines up with the rest of the caption through the screen position.
-    POINT origin = {0, 0};
-    ClientToScreen(m_hwnd, &origin);
-    PaintTitleGradient(memory, QueryTitleColour(FALSE), &client, origin.x);
+    CaptionCanvas canvas(m_hwnd, dc);
+    HDC memory = canvas.Dc();
 
     const int s = AppState.displayScale;
     TaskList& tasks = AppState.taskList;
@@ -76,10 +65,7 @@ void TaskBarWindow::Paint()
     }
     if (count == 0) DrawTitleText(memory);
 
-    BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    canvas.Present();
     EndPaint(m_hwnd, &ps);
 }
 
