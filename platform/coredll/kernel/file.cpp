@@ -126,6 +126,18 @@ bool Fail(DWORD error)
 
 bool FailErrno() { return Fail(DWORD(vfs::Win32Error(errno))); }
 
+// The open file behind h when it was opened for writing: the calls that change a file refuse
+// a read-only handle alike. Sets the last error otherwise.
+std::shared_ptr<OpenFile> WritableFileOf(HANDLE h)
+{
+    auto file = FileOf(h);
+    if (file && !file->canWrite) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return file;
+}
+
 // A path argument as a view, without trusting it to be short.
 bool PathArg(LPCWSTR path, std::u16string_view* out)
 {
@@ -150,6 +162,25 @@ std::optional<vfs::Location> LocateArg(LPCWSTR path)
     auto loc = vfs::Locate(vfs::ClientRoot(), ce, error);
     if (!loc)
         SetLastError(DWORD(error));
+    return loc;
+}
+
+// The location of a path argument that names an existing entry other than the root folder,
+// for the calls that change or remove an entry (the root cannot be either); sets the last
+// error otherwise.
+std::optional<vfs::Location> LocateEntry(LPCWSTR path)
+{
+    auto loc = LocateArg(path);
+    if (!loc)
+        return std::nullopt;
+    if (!loc->exists) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return std::nullopt;
+    }
+    if (loc->name.empty()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return std::nullopt;
+    }
     return loc;
 }
 
@@ -455,11 +486,9 @@ DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh)
 
 BOOL WINAPI SetEndOfFile(HANDLE hFile)
 {
-    auto file = FileOf(hFile);
+    auto file = WritableFileOf(hFile);
     if (!file)
         return FALSE;
-    if (!file->canWrite)
-        return Fail(ERROR_ACCESS_DENIED);
     off_t at = lseek(file->fd.Get(), 0, SEEK_CUR);
     if (at < 0 || ftruncate(file->fd.Get(), at) != 0)
         return FailErrno();
@@ -468,11 +497,9 @@ BOOL WINAPI SetEndOfFile(HANDLE hFile)
 
 BOOL WINAPI FlushFileBuffers(HANDLE hFile)
 {
-    auto file = FileOf(hFile);
+    auto file = WritableFileOf(hFile);
     if (!file)
         return FALSE;
-    if (!file->canWrite)
-        return Fail(ERROR_ACCESS_DENIED);
     if (fsync(file->fd.Get()) != 0)
         return FailErrno();
     return TRUE;
@@ -501,11 +528,9 @@ BOOL WINAPI GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLa
 BOOL WINAPI SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime,
                         const FILETIME* lpLastAccessTime, const FILETIME* lpLastWriteTime)
 {
-    auto file = FileOf(hFile);
+    auto file = WritableFileOf(hFile);
     if (!file)
         return FALSE;
-    if (!file->canWrite)
-        return Fail(ERROR_ACCESS_DENIED);
     timespec times[2];
     times[0] = lpLastAccessTime ? ToTimespec(*lpLastAccessTime) : timespec{0, UTIME_OMIT};
     times[1] = lpLastWriteTime ? ToTimespec(*lpLastWriteTime) : timespec{0, UTIME_OMIT};
@@ -565,13 +590,9 @@ BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes)
 {
     if (dwFileAttributes == INVALID_FILE_ATTRIBUTES)
         return Fail(ERROR_INVALID_PARAMETER);
-    auto loc = LocateArg(lpFileName);
+    auto loc = LocateEntry(lpFileName);
     if (!loc)
         return FALSE;
-    if (!loc->exists)
-        return Fail(ERROR_FILE_NOT_FOUND);
-    if (loc->name.empty())
-        return Fail(ERROR_ACCESS_DENIED);
     // Change the entry the walk found, through an fd, so that nothing can redirect the change.
     vfs::Fd fd = OpenEntry(*loc, O_PATH);
     struct stat st;
@@ -609,13 +630,9 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurit
 
 BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName)
 {
-    auto loc = LocateArg(lpPathName);
+    auto loc = LocateEntry(lpPathName);
     if (!loc)
         return FALSE;
-    if (!loc->exists)
-        return Fail(ERROR_FILE_NOT_FOUND);
-    if (loc->name.empty())
-        return Fail(ERROR_ACCESS_DENIED);
     if (!loc->isDirectory)
         return Fail(ERROR_DIRECTORY);
     if (unlinkat(loc->dir.Get(), loc->name.c_str(), AT_REMOVEDIR) != 0)
@@ -625,11 +642,9 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName)
 
 BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists)
 {
-    auto from = LocateArg(lpExistingFileName);
+    auto from = LocateEntry(lpExistingFileName);
     if (!from)
         return FALSE;
-    if (!from->exists)
-        return Fail(ERROR_FILE_NOT_FOUND);
     if (from->isDirectory)
         return Fail(ERROR_ACCESS_DENIED);
     vfs::Fd in = OpenEntry(*from, O_RDONLY);
@@ -700,13 +715,9 @@ BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bF
 
 BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName)
 {
-    auto from = LocateArg(lpExistingFileName);
+    auto from = LocateEntry(lpExistingFileName);
     if (!from)
         return FALSE;
-    if (!from->exists)
-        return Fail(ERROR_FILE_NOT_FOUND);
-    if (from->name.empty())
-        return Fail(ERROR_ACCESS_DENIED);
     auto to = LocateArg(lpNewFileName);
     if (!to)
         return FALSE;
