@@ -9,6 +9,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "common/DragScroll.h"
+#include "common/Paint.h"
+#include "common/Process.h"
+#include "common/Window.h"
 #include "resource.h"
 
 #include <algorithm>
@@ -33,8 +37,7 @@ struct Explorer {
     std::u16string folder;   // "\" or "\A\B", no trailing backslash
     std::vector<Entry> entries;   // "Up" first when the folder has a parent
     int scroll = 0;           // pixels the list is scrolled by
-    int downY = 0, downScroll = 0;
-    bool dragging = false, pressed = false;
+    programs::DragScroll stylus;
 } g;
 
 int g_scale = 1;
@@ -124,12 +127,8 @@ void DrawGlyph(HDC dc, int x, int y, bool folder)
 void Paint(HWND hwnd)
 {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
     RECT client;
-    GetClientRect(hwnd, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    HDC dc = programs::BeginWindowPaint(hwnd, &ps, &client);
     int pad = 4 * g_scale;
 
     HGDIOBJ old = SelectObject(dc, g_font);
@@ -175,17 +174,6 @@ void SplitCommand(const std::u16string& command, std::u16string* image, std::u16
     *args = command.substr(i);
 }
 
-bool Start(const std::u16string& image, const std::u16string& args)
-{
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(image.c_str(), args.empty() ? nullptr : args.c_str(), nullptr, nullptr,
-                        FALSE, 0, nullptr, nullptr, nullptr, &pi))
-        return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return true;
-}
-
 void Open(Entry e)   // a copy: opening a folder reloads the list
 {
     if (e.folder) {
@@ -195,16 +183,16 @@ void Open(Entry e)   // a copy: opening a folder reloads the list
     }
     std::u16string path = Join(g.folder, e.name);
     if (HasExtension(e.name, TEXT(".exe"))) {
-        Start(path, u"");
+        programs::StartProgram(path.c_str(), nullptr);
     } else if (HasExtension(e.name, TEXT(".lnk"))) {
         WCHAR target[MAX_PATH] = {};
         std::u16string link = path;
         if (!SHGetShortcutTarget(link.data(), target, MAX_PATH)) return;
         std::u16string image, args;
         SplitCommand(target, &image, &args);
-        Start(image, args);
+        programs::StartProgram(image.c_str(), args.c_str());
     } else if (HasExtension(e.name, TEXT(".htm")) || HasExtension(e.name, TEXT(".html"))) {
-        Start(u"\\Windows\\peghelp.exe", u"file:" + path);
+        programs::StartProgram(TEXT("\\Windows\\peghelp.exe"), (u"file:" + path).c_str());
     }
 }
 
@@ -218,27 +206,19 @@ int MaxScroll(HWND hwnd)
 
 void OnStylus(HWND hwnd, UINT msg, int x, int y)
 {
+    int scroll;
     switch (msg) {
     case WM_LBUTTONDOWN:
-        g.pressed = true;
-        g.dragging = false;
-        g.downY = y;
-        g.downScroll = g.scroll;
-        SetCapture(hwnd);
+        g.stylus.Press(hwnd, y, g.scroll, 4 * g_scale);
         break;
     case WM_MOUSEMOVE:
-        if (!g.pressed) break;
-        if (abs(y - g.downY) > 4 * g_scale) g.dragging = true;
-        if (g.dragging) {
-            g.scroll = std::clamp(g.downScroll - (y - g.downY), 0, MaxScroll(hwnd));
+        if (g.stylus.Drag(y, &scroll)) {
+            g.scroll = std::clamp(scroll, 0, MaxScroll(hwnd));
             InvalidateRect(hwnd, nullptr, FALSE);
         }
         break;
     case WM_LBUTTONUP: {
-        bool tap = g.pressed && !g.dragging;
-        g.pressed = g.dragging = false;
-        ReleaseCapture();
-        if (!tap || y < HeaderHeight()) break;
+        if (!g.stylus.Release() || y < HeaderHeight()) break;
         int row = (y - HeaderHeight() + g.scroll) / RowHeight();
         if (row >= 0 && row < int(g.entries.size())) Open(g.entries[size_t(row)]);
         break;
@@ -279,15 +259,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show)
 {
-    HDC screen = GetDC(nullptr);
-    g_scale = GetDeviceCaps(screen, LOGPIXELSX) >= 192 ? 2 : 1;
-    ReleaseDC(nullptr, screen);
-    g_font = CreateFontW(-12 * g_scale, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                         TEXT("Tahoma"));
-    g_bold = CreateFontW(-12 * g_scale, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                         TEXT("Tahoma"));
+    g_scale = programs::ScreenScale();
+    g_font = programs::CreateTahomaFont(12 * g_scale);
+    g_bold = programs::CreateTahomaFont(12 * g_scale, FW_BOLD);
 
     std::u16string start = Normalize(commandLine && *commandLine ? commandLine : kStartFolder);
     DWORD attributes = GetFileAttributesW(start.c_str());
@@ -295,25 +269,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show)
         start = u"\\";
     Load(start);
 
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_EXPLORE));
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassW(&wc)) return 1;
-
-    g_hwnd = CreateWindowExW(0, kClassName, kTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    g_hwnd = programs::CreateMainWindow(instance, {WindowProc, kClassName, IDI_EXPLORE}, kTitle);
     if (!g_hwnd) return 1;
     ShowWindow(g_hwnd, show);
     UpdateWindow(g_hwnd);
-
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    int exitCode = programs::RunMessageLoop();
     DeleteObject(g_font);
     DeleteObject(g_bold);
-    return int(msg.wParam);
+    return exitCode;
 }

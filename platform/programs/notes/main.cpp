@@ -7,6 +7,8 @@
 //                 like WM_CLOSE
 #include <windows.h>
 
+#include "common/Paint.h"
+#include "common/Window.h"
 #include "resource.h"
 
 #ifndef WS_EX_CAPTIONOKBTN
@@ -89,15 +91,12 @@ void Quit(HWND hwnd, int exitCode)
 void Paint(HWND hwnd)
 {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
     RECT client;
-    GetClientRect(hwnd, &client);
-    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    HDC dc = programs::BeginFilledPaint(hwnd, &ps, &client, white, RGB(0, 0, 0));
     RECT line = client;
     line.left += 4;
     line.top += 4;
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkMode(dc, TRANSPARENT);
     DrawTextW(dc, kText, -1, &line, DT_LEFT | DT_TOP | DT_SINGLELINE);
     EndPaint(hwnd, &ps);
 }
@@ -135,26 +134,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show)
 {
     g_options = ParseOptions(commandLine);
 
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_NOTES));
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassW(&wc)) return 1;
-
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     DWORD exStyle = g_options.okButton ? WS_EX_CAPTIONOKBTN : 0;
-    HWND hwnd = CreateWindowExW(exStyle, kClassName, kTitle, WS_VISIBLE, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                instance, nullptr);
+    HWND hwnd = programs::CreateMainWindow(instance, {WindowProc, kClassName, IDI_NOTES, white},
+                                           kTitle, exStyle);
     if (!hwnd) return 1;
     ShowWindow(hwnd, show);
     UpdateWindow(hwnd);
-
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return int(msg.wParam);
+    return programs::RunMessageLoop();
 }

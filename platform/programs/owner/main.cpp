@@ -5,6 +5,7 @@
 // The name lives in HKEY_CURRENT_USER\ControlPanel\Owner, value "Name".
 #include <windows.h>
 
+#include "common/Window.h"
 #include "resource.h"
 
 namespace {
@@ -85,29 +86,12 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show)
 {
-    HDC screen = GetDC(nullptr);
-    g_scale = GetDeviceCaps(screen, LOGPIXELSX) >= 192 ? 2 : 1;
-    ReleaseDC(nullptr, screen);
-
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_OWNER));
-    wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassW(&wc)) return 1;
-
-    HWND hwnd = CreateWindowExW(WS_EX_CAPTIONOKBTN, kClassName, kTitle, WS_VISIBLE,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                nullptr, nullptr, instance, nullptr);
+    g_scale = programs::ScreenScale();
+    HWND hwnd = programs::CreateMainWindow(
+        instance, {WindowProc, kClassName, IDI_OWNER, GetSysColorBrush(COLOR_WINDOW)}, kTitle,
+        WS_EX_CAPTIONOKBTN);
     if (!hwnd) return 1;
     ShowWindow(hwnd, show);
     UpdateWindow(hwnd);
-
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return int(msg.wParam);
+    return programs::RunMessageLoop();
 }

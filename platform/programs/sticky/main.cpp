@@ -4,6 +4,8 @@
 // The command line, when given, is the note's text.
 #include <windows.h>
 
+#include "common/Paint.h"
+#include "common/Window.h"
 #include "resource.h"
 
 namespace {
@@ -16,28 +18,17 @@ constexpr int kTextLimit = 256;
 
 WCHAR g_text[kTextLimit];
 
-int Scale()
-{
-    HDC screen = GetDC(nullptr);
-    int scale = GetDeviceCaps(screen, LOGPIXELSX) >= 192 ? 2 : 1;
-    ReleaseDC(nullptr, screen);
-    return scale;
-}
-
 void Paint(HWND hwnd)
 {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
     RECT client;
-    GetClientRect(hwnd, &client);
     HBRUSH paper = CreateSolidBrush(kPaper);
-    FillRect(dc, &client, paper);
+    HDC dc = programs::BeginFilledPaint(hwnd, &ps, &client, paper, RGB(60, 50, 0));
     DeleteObject(paper);
-    int margin = 8 * Scale();
+    int scale = programs::ScreenScale();
+    int margin = 8 * scale;
     RECT line = {client.left + margin, client.top + margin, client.right - margin,
-                 client.top + margin + 20 * Scale()};
-    SetTextColor(dc, RGB(60, 50, 0));
-    SetBkMode(dc, TRANSPARENT);
+                 client.top + margin + 20 * scale};
     DrawTextW(dc, g_text, -1, &line, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     EndPaint(hwnd, &ps);
 }
@@ -65,23 +56,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show)
     const WCHAR* text = commandLine && *commandLine ? commandLine : kDefaultText;
     lstrcpynW(g_text, text, kTextLimit);
 
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_STICKY));
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassW(&wc)) return 1;
-
-    HWND hwnd = CreateWindowExW(0, kClassName, kTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    HWND hwnd = programs::CreateMainWindow(instance, {WindowProc, kClassName, IDI_STICKY}, kTitle);
     if (!hwnd) return 1;
     ShowWindow(hwnd, show);
     UpdateWindow(hwnd);
-
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return int(msg.wParam);
+    return programs::RunMessageLoop();
 }

@@ -3,6 +3,8 @@
 // window until the user says so.
 #include <windows.h>
 
+#include "common/Paint.h"
+#include "common/Window.h"
 #include "resource.h"
 
 namespace {
@@ -17,14 +19,12 @@ int g_scale = 1;
 void Paint(HWND hwnd)
 {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
     RECT client;
-    GetClientRect(hwnd, &client);
-    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HDC dc = programs::BeginFilledPaint(hwnd, &ps, &client,
+                                        static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)),
+                                        RGB(0, 0, 0));
     RECT line = {client.left + 6 * g_scale, client.top + 6 * g_scale, client.right,
                  client.top + 26 * g_scale};
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkMode(dc, TRANSPARENT);
     DrawTextW(dc, kText, -1, &line, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     EndPaint(hwnd, &ps);
 }
@@ -58,28 +58,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show)
 {
-    HDC screen = GetDC(nullptr);
-    g_scale = GetDeviceCaps(screen, LOGPIXELSX) >= 192 ? 2 : 1;
-    ReleaseDC(nullptr, screen);
-
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_STUBBORN));
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassW(&wc)) return 1;
-
-    HWND hwnd = CreateWindowExW(0, kClassName, kTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    g_scale = programs::ScreenScale();
+    HWND hwnd =
+        programs::CreateMainWindow(instance, {WindowProc, kClassName, IDI_STUBBORN}, kTitle);
     if (!hwnd) return 1;
     ShowWindow(hwnd, show);
     UpdateWindow(hwnd);
-
-    // Ctrl+Q arrives as keys and is never looked at.
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return int(msg.wParam);
+    return programs::RunMessageLoop();   // Ctrl+Q arrives as keys and is never looked at
 }
