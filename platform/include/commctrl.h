@@ -1,34 +1,9 @@
-// commctrl.h - common controls: initialisation, notification codes and class names.
+// commctrl.h - common controls: notification codes and class names.
 // The device offers the standard controls of winuser.h; this header carries what programs
 // include alongside them.
 #pragma once
 
 #include <windows.h>
-
-#ifndef RC_INVOKED
-typedef struct tagINITCOMMONCONTROLSEX {
-    DWORD dwSize;
-    DWORD dwICC;
-} INITCOMMONCONTROLSEX, *LPINITCOMMONCONTROLSEX;
-#endif  // RC_INVOKED
-
-#define ICC_LISTVIEW_CLASSES 0x00000001
-#define ICC_TREEVIEW_CLASSES 0x00000002
-#define ICC_BAR_CLASSES 0x00000004
-#define ICC_TAB_CLASSES 0x00000008
-#define ICC_UPDOWN_CLASS 0x00000010
-#define ICC_PROGRESS_CLASS 0x00000020
-#define ICC_DATE_CLASSES 0x00000100
-#define ICC_COOL_CLASSES 0x00000400
-#define ICC_INTERNET_CLASSES 0x00000800
-#define ICC_TOOLTIP_CLASSES 0x00001000
-#define ICC_CAPEDIT_CLASS 0x00002000
-#define ICC_FE_CLASSES 0x40000000
-
-#ifndef RC_INVOKED
-WINUSERAPI void WINAPI InitCommonControls(void);
-WINUSERAPI BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX *lpInitCtrls);
-#endif  // RC_INVOKED
 
 // ---- Notifications (WM_NOTIFY codes) ------------------------------------------------------------
 #define NM_FIRST (0U - 0U)

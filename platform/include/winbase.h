@@ -152,17 +152,6 @@ typedef struct _CRITICAL_SECTION {
     ULONG_PTR Reserved[8];
 } CRITICAL_SECTION, *PCRITICAL_SECTION, *LPCRITICAL_SECTION;
 
-typedef struct _MEMORYSTATUS {
-    DWORD dwLength;
-    DWORD dwMemoryLoad;
-    SIZE_T dwTotalPhys;
-    SIZE_T dwAvailPhys;
-    SIZE_T dwTotalPageFile;
-    SIZE_T dwAvailPageFile;
-    SIZE_T dwTotalVirtual;
-    SIZE_T dwAvailVirtual;
-} MEMORYSTATUS, *LPMEMORYSTATUS;
-
 typedef struct _SYSTEM_INFO {
     union {
         DWORD dwOemId;
@@ -367,10 +356,6 @@ WINBASEAPI void WINAPI SetLastError(DWORD dwErrCode);
 
 // ---- Handles ------------------------------------------------------------------------------------
 WINBASEAPI BOOL WINAPI CloseHandle(HANDLE hObject);
-WINBASEAPI BOOL WINAPI DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle,
-                                       HANDLE hTargetProcessHandle, LPHANDLE lpTargetHandle,
-                                       DWORD dwDesiredAccess, BOOL bInheritHandle,
-                                       DWORD dwOptions);
 
 // ---- Processes ----------------------------------------------------------------------------------
 // CE's form: the image name is resolved as an absolute device path, else in \Windows.
@@ -386,7 +371,6 @@ WINBASEAPI __attribute__((noreturn)) void WINAPI ExitProcess(UINT uExitCode);
 WINBASEAPI BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 WINBASEAPI HANDLE WINAPI GetCurrentProcess(void);
 WINBASEAPI DWORD WINAPI GetCurrentProcessId(void);
-WINBASEAPI DWORD WINAPI GetProcessId(HANDLE hProcess);
 WINBASEAPI LPWSTR WINAPI GetCommandLineW(void);
 
 // ---- Threads ------------------------------------------------------------------------------------
@@ -420,15 +404,10 @@ WINBASEAPI HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES lpsa, BOOL bInitialO
 WINBASEAPI BOOL WINAPI ReleaseMutex(HANDLE hMutex);
 WINBASEAPI HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset,
                                       BOOL bInitialState, LPCWSTR lpName);
-WINBASEAPI HANDLE WINAPI OpenEventW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName);
 WINBASEAPI BOOL WINAPI SetEvent(HANDLE hEvent);
 WINBASEAPI BOOL WINAPI ResetEvent(HANDLE hEvent);
 WINBASEAPI BOOL WINAPI PulseEvent(HANDLE hEvent);
 WINBASEAPI BOOL WINAPI EventModify(HANDLE hEvent, DWORD func);
-WINBASEAPI HANDLE WINAPI CreateSemaphoreW(LPSECURITY_ATTRIBUTES lpsa, LONG lInitialCount,
-                                          LONG lMaximumCount, LPCWSTR lpName);
-WINBASEAPI BOOL WINAPI ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount,
-                                        LPLONG lpPreviousCount);
 
 WINBASEAPI void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpcs);
 WINBASEAPI void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpcs);
@@ -532,15 +511,12 @@ WINBASEAPI LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, 
 WINBASEAPI BOOL WINAPI HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
 WINBASEAPI SIZE_T WINAPI HeapSize(HANDLE hHeap, DWORD dwFlags, LPCVOID lpMem);
 
-WINBASEAPI void WINAPI GlobalMemoryStatus(LPMEMORYSTATUS lpBuffer);
-
 // ---- Modules ------------------------------------------------------------------------------------
 // FARPROC is a generic function pointer: cast it to the export's real type with reinterpret_cast.
 WINBASEAPI HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
 // CE: hModule may also be a process handle; the name is a CE path.
 WINBASEAPI DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 WINBASEAPI HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName);
-WINBASEAPI HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule);
 WINBASEAPI FARPROC WINAPI GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName);  // CE's form
 WINBASEAPI FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
@@ -548,7 +524,6 @@ inline FARPROC GetProcAddress(HMODULE hModule, LPCWSTR lpProcName)
 {
     return GetProcAddressW(hModule, lpProcName);
 }
-WINBASEAPI BOOL WINAPI DisableThreadLibraryCalls(HMODULE hLibModule);
 #endif  // RC_INVOKED
 
 #define DONT_RESOLVE_DLL_REFERENCES 0x00000001
@@ -575,8 +550,6 @@ WINBASEAPI DWORD WINAPI GetTickCount(void);
 WINBASEAPI void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);
 WINBASEAPI void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime);
 WINBASEAPI void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime);
-WINBASEAPI BOOL WINAPI SetLocalTime(const SYSTEMTIME *lpSystemTime);
-WINBASEAPI BOOL WINAPI SetSystemTime(const SYSTEMTIME *lpSystemTime);
 WINBASEAPI BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME *lpSystemTime, LPFILETIME lpFileTime);
 WINBASEAPI BOOL WINAPI FileTimeToSystemTime(const FILETIME *lpFileTime, LPSYSTEMTIME lpSystemTime);
 WINBASEAPI BOOL WINAPI FileTimeToLocalFileTime(const FILETIME *lpFileTime,
@@ -590,9 +563,10 @@ WINBASEAPI BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *lpFrequency);
 
 // ---- System -------------------------------------------------------------------------------------
 WINBASEAPI BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW lpVersionInformation);
-WINBASEAPI void WINAPI GetSystemInfo(LPSYSTEM_INFO lpSystemInfo);
 WINBASEAPI BOOL WINAPI GetSystemPowerStatusEx(PSYSTEM_POWER_STATUS_EX pSystemPowerStatusEx,
                                               BOOL fUpdate);
+// Fills up to dwLen bytes of the record and returns how many it filled. The device measures no
+// voltage, current or temperature: those read 0, the chemistry BATTERY_CHEMISTRY_UNKNOWN.
 WINBASEAPI DWORD WINAPI GetSystemPowerStatusEx2(PSYSTEM_POWER_STATUS_EX2 pSystemPowerStatusEx2,
                                                 DWORD dwLen, BOOL fUpdate);
 WINBASEAPI void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
@@ -606,8 +580,6 @@ WINBASEAPI int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
 #define GetCommandLine GetCommandLineW
 #define CreateMutex CreateMutexW
 #define CreateEvent CreateEventW
-#define OpenEvent OpenEventW
-#define CreateSemaphore CreateSemaphoreW
 #define CreateFile CreateFileW
 #define GetFileAttributes GetFileAttributesW
 #define SetFileAttributes SetFileAttributesW
@@ -623,7 +595,6 @@ WINBASEAPI int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
 #define GetModuleHandle GetModuleHandleW
 #define GetModuleFileName GetModuleFileNameW
 #define LoadLibrary LoadLibraryW
-#define LoadLibraryEx LoadLibraryExW
 #define FindResource FindResourceW
 #define GetVersionEx GetVersionExW
 #define OutputDebugString OutputDebugStringW

@@ -160,7 +160,6 @@
 // ---- Functions ----------------------------------------------------------------------------------
 #ifndef RC_INVOKED
 WINNLSAPI int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
-WINNLSAPI BOOL WINAPI SetLocaleInfoW(LCID Locale, LCTYPE LCType, LPCWSTR lpLCData);
 WINNLSAPI int WINAPI GetTimeFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME *lpTime,
                                     LPCWSTR lpFormat, LPWSTR lpTimeStr, int cchTime);
 WINNLSAPI int WINAPI GetDateFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME *lpDate,
@@ -188,7 +187,6 @@ WINNLSAPI int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR l
 #endif  // RC_INVOKED
 
 #define GetLocaleInfo GetLocaleInfoW
-#define SetLocaleInfo SetLocaleInfoW
 #define GetTimeFormat GetTimeFormatW
 #define GetDateFormat GetDateFormatW
 #define CompareString CompareStringW

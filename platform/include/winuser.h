@@ -1666,8 +1666,6 @@ WINUSERAPI ATOM WINAPI RegisterClassW(const WNDCLASSW *lpWndClass);
 WINUSERAPI BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
 WINUSERAPI BOOL WINAPI GetClassInfoW(HINSTANCE hInstance, LPCWSTR lpClassName,
                                      LPWNDCLASSW lpWndClass);
-WINUSERAPI DWORD WINAPI GetClassLongW(HWND hWnd, int nIndex);
-WINUSERAPI DWORD WINAPI SetClassLongW(HWND hWnd, int nIndex, LONG dwNewLong);
 WINUSERAPI int WINAPI GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
 
 WINUSERAPI HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
@@ -1689,8 +1687,6 @@ WINUSERAPI BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeig
 WINUSERAPI BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
                                     UINT uFlags);
 WINUSERAPI BOOL WINAPI BringWindowToTop(HWND hWnd);
-WINUSERAPI BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu,
-                                          DWORD dwExStyle);
 
 WINUSERAPI LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex);
 WINUSERAPI LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong);
@@ -1709,7 +1705,6 @@ WINUSERAPI BOOL WINAPI EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc,
 WINUSERAPI HWND WINAPI GetWindow(HWND hWnd, UINT uCmd);
 WINUSERAPI HWND WINAPI GetTopWindow(HWND hWnd);
 WINUSERAPI HWND WINAPI GetParent(HWND hWnd);
-WINUSERAPI HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent);
 WINUSERAPI BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd);
 WINUSERAPI BOOL WINAPI IsWindow(HWND hWnd);
 WINUSERAPI BOOL WINAPI IsWindowVisible(HWND hWnd);
@@ -1754,15 +1749,6 @@ WINUSERAPI LRESULT WINAPI DispatchMessageW(const MSG *lpMsg);
 WINUSERAPI BOOL WINAPI WaitMessage(void);
 WINUSERAPI DWORD WINAPI GetMessagePos(void);
 WINUSERAPI LONG WINAPI GetMessageTime(void);
-WINUSERAPI DWORD WINAPI GetQueueStatus(UINT flags);
-WINUSERAPI BOOL WINAPI InSendMessage(void);
-WINUSERAPI UINT WINAPI RegisterWindowMessageW(LPCWSTR lpString);
-WINUSERAPI DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE *pHandles,
-                                                  BOOL fWaitAll, DWORD dwMilliseconds,
-                                                  DWORD dwWakeMask);
-WINUSERAPI DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE *pHandles,
-                                                    DWORD dwMilliseconds, DWORD dwWakeMask,
-                                                    DWORD dwFlags);
 
 // ---- Timers -------------------------------------------------------------------------------------
 WINUSERAPI UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse,
@@ -1771,28 +1757,9 @@ WINUSERAPI BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 // ---- Keyboard and stylus ------------------------------------------------------------------------
 WINUSERAPI void WINAPI keybd_event(BYTE bVk, BYTE bScan, DWORD dwFlags, ULONG_PTR dwExtraInfo);
-WINUSERAPI void WINAPI mouse_event(DWORD dwFlags, DWORD dx, DWORD dy, DWORD dwData,
-                                   ULONG_PTR dwExtraInfo);
 WINUSERAPI UINT WINAPI MapVirtualKeyW(UINT uCode, UINT uMapType);
 WINUSERAPI SHORT WINAPI GetKeyState(int nVirtKey);
 WINUSERAPI SHORT WINAPI GetAsyncKeyState(int vKey);
-WINUSERAPI UINT WINAPI GetDoubleClickTime(void);
-WINUSERAPI BOOL WINAPI GetCursorPos(LPPOINT lpPoint);
-WINUSERAPI BOOL WINAPI SetCursorPos(int X, int Y);
-WINUSERAPI HCURSOR WINAPI SetCursor(HCURSOR hCursor);
-WINUSERAPI HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
-WINUSERAPI int WINAPI ShowCursor(BOOL bShow);
-
-WINUSERAPI BOOL WINAPI CreateCaret(HWND hWnd, HBITMAP hBitmap, int nWidth, int nHeight);
-WINUSERAPI BOOL WINAPI DestroyCaret(void);
-WINUSERAPI BOOL WINAPI ShowCaret(HWND hWnd);
-WINUSERAPI BOOL WINAPI HideCaret(HWND hWnd);
-WINUSERAPI BOOL WINAPI SetCaretPos(int X, int Y);
-WINUSERAPI BOOL WINAPI GetCaretPos(LPPOINT lpPoint);
-
-WINUSERAPI HACCEL WINAPI LoadAcceleratorsW(HINSTANCE hInstance, LPCWSTR lpTableName);
-WINUSERAPI int WINAPI TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
-
 // ---- Painting -----------------------------------------------------------------------------------
 WINUSERAPI HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
 WINUSERAPI BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT *lpPaint);
@@ -1809,16 +1776,12 @@ WINUSERAPI BOOL WINAPI RedrawWindow(HWND hWnd, const RECT *lprcUpdate, HRGN hrgn
                                     UINT flags);
 WINUSERAPI BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
 WINUSERAPI int WINAPI GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
-WINUSERAPI int WINAPI ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT *prcScroll,
-                                     const RECT *prcClip, HRGN hrgnUpdate, LPRECT prcUpdate,
-                                     UINT flags);
 
 WINUSERAPI int WINAPI FillRect(HDC hDC, const RECT *lprc, HBRUSH hbr);
 WINUSERAPI int WINAPI FrameRect(HDC hDC, const RECT *lprc, HBRUSH hbr);
 WINUSERAPI BOOL WINAPI InvertRect(HDC hDC, const RECT *lprc);
 WINUSERAPI BOOL WINAPI DrawFocusRect(HDC hDC, const RECT *lprc);
 WINUSERAPI BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags);
-WINUSERAPI BOOL WINAPI DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState);
 WINUSERAPI int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc,
                                 UINT format);
 
@@ -1827,8 +1790,6 @@ WINUSERAPI HBRUSH WINAPI GetSysColorBrush(int nIndex);
 WINUSERAPI BOOL WINAPI SetSysColors(int cElements, const INT *lpaElements,
                                     const COLORREF *lpaRgbValues);
 WINUSERAPI int WINAPI GetSystemMetrics(int nIndex);
-WINUSERAPI BOOL WINAPI SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam,
-                                             UINT fWinIni);
 
 // ---- Icons, cursors, bitmaps, strings from resources --------------------------------------------
 WINUSERAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
@@ -1939,17 +1900,9 @@ WINUSERAPI BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect);
 WINUSERAPI LONG WINAPI GetDialogBaseUnits(void);
 
 // ---- Scroll bars --------------------------------------------------------------------------------
-WINUSERAPI int WINAPI SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw);
-WINUSERAPI BOOL WINAPI GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi);
-WINUSERAPI int WINAPI SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
-WINUSERAPI int WINAPI GetScrollPos(HWND hWnd, int nBar);
-WINUSERAPI BOOL WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos,
-                                      BOOL bRedraw);
-WINUSERAPI BOOL WINAPI ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
 
 // ---- Message boxes and sounds -------------------------------------------------------------------
 WINUSERAPI int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
-WINUSERAPI BOOL WINAPI MessageBeep(UINT uType);
 
 // ---- Clipboard ----------------------------------------------------------------------------------
 WINUSERAPI BOOL WINAPI OpenClipboard(HWND hWndNewOwner);
@@ -1960,8 +1913,6 @@ WINUSERAPI HANDLE WINAPI GetClipboardData(UINT uFormat);
 WINUSERAPI BOOL WINAPI IsClipboardFormatAvailable(UINT format);
 WINUSERAPI UINT WINAPI EnumClipboardFormats(UINT format);
 WINUSERAPI int WINAPI CountClipboardFormats(void);
-WINUSERAPI UINT WINAPI RegisterClipboardFormatW(LPCWSTR lpszFormat);
-WINUSERAPI HWND WINAPI GetClipboardOwner(void);
 
 // ---- Text (the string functions themselves are in wincrt.h) -------------------------------------
 WINUSERAPI LPWSTR WINAPI CharLowerW(LPWSTR lpsz);
@@ -1980,8 +1931,6 @@ WINUSERAPI BOOL WINAPI IsCharLowerW(WCHAR ch);
 #define RegisterClass RegisterClassW
 #define UnregisterClass UnregisterClassW
 #define GetClassInfo GetClassInfoW
-#define GetClassLong GetClassLongW
-#define SetClassLong SetClassLongW
 #define GetClassName GetClassNameW
 #define CreateWindowEx CreateWindowExW
 #define CreateWindow CreateWindowW
@@ -2004,13 +1953,8 @@ WINUSERAPI BOOL WINAPI IsCharLowerW(WCHAR ch);
 #define GetMessage GetMessageW
 #define PeekMessage PeekMessageW
 #define DispatchMessage DispatchMessageW
-#define RegisterWindowMessage RegisterWindowMessageW
 #define MapVirtualKey MapVirtualKeyW
-#define LoadCursor LoadCursorW
-#define LoadAccelerators LoadAcceleratorsW
-#define TranslateAccelerator TranslateAcceleratorW
 #define DrawText DrawTextW
-#define SystemParametersInfo SystemParametersInfoW
 #define LoadIcon LoadIconW
 #define LoadImage LoadImageW
 #define LoadBitmap LoadBitmapW
@@ -2036,7 +1980,6 @@ WINUSERAPI BOOL WINAPI IsCharLowerW(WCHAR ch);
 #define GetDlgItemText GetDlgItemTextW
 #define SetDlgItemText SetDlgItemTextW
 #define MessageBox MessageBoxW
-#define RegisterClipboardFormat RegisterClipboardFormatW
 #define CharLower CharLowerW
 #define CharUpper CharUpperW
 #define CharLowerBuff CharLowerBuffW

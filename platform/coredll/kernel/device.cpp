@@ -3,6 +3,9 @@
 
 #include <pkfuncs.h>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace coredll;
 
 extern "C" {
@@ -42,6 +45,21 @@ BOOL WINAPI GetSystemPowerStatusEx(PSYSTEM_POWER_STATUS_EX status, BOOL update)
     return TRUE;
 }
 
+DWORD WINAPI GetSystemPowerStatusEx2(PSYSTEM_POWER_STATUS_EX2 status, DWORD length, BOOL update)
+{
+    SYSTEM_POWER_STATUS_EX basic;
+    if (!status || !GetSystemPowerStatusEx(&basic, update)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    SYSTEM_POWER_STATUS_EX2 full = {};
+    std::memcpy(&full, &basic, sizeof basic);
+    full.BatteryChemistry = BATTERY_CHEMISTRY_UNKNOWN;
+    const DWORD filled = std::min<DWORD>(length, sizeof full);
+    std::memcpy(status, &full, filled);
+    return filled;
+}
+
 BOOL WINAPI KernelIoControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
                             LPDWORD returned)
 {
@@ -73,6 +91,7 @@ int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size)
     case LOCALE_SDATE: value = u"/"; break;
     case LOCALE_SSHORTDATE: value = u"M/d/yy"; break;
     case LOCALE_SLONGDATE: value = u"dddd, MMMM dd, yyyy"; break;
+    case LOCALE_SYEARMONTH: value = u"MMMM, yyyy"; break;
     case LOCALE_IDATE: value = u"0"; break;
     case LOCALE_ITLZERO: value = clock24 ? u"1" : u"0"; break;
     case LOCALE_SDECIMAL: value = u"."; break;

@@ -1,4 +1,5 @@
-// Local memory: blocks that remember their size, as LocalSize needs.
+// Local memory and the process heap: blocks that remember their size, as LocalSize and HeapSize
+// need.
 #include "../client.h"
 
 #include <cstdlib>
@@ -17,6 +18,16 @@ BlockHeader* HeaderOf(HLOCAL mem)
     if (!mem) return nullptr;
     auto* h = reinterpret_cast<BlockHeader*>(mem) - 1;
     return h->magic == kMagic ? h : nullptr;
+}
+
+// The handle GetProcessHeap gives; it names no other object.
+HANDLE const kProcessHeap = reinterpret_cast<HANDLE>(uintptr_t(0x48454150));   // "HEAP"
+
+bool IsProcessHeap(HANDLE heap)
+{
+    if (heap == kProcessHeap) return true;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
 }
 
 }  // namespace
@@ -75,6 +86,52 @@ HLOCAL WINAPI LocalReAlloc(HLOCAL mem, UINT_PTR bytes, UINT flags)
     n->size = bytes;
     if ((flags & LMEM_ZEROINIT) && bytes > old) std::memset(reinterpret_cast<char*>(n + 1) + old, 0, bytes - old);
     return n + 1;
+}
+
+HANDLE WINAPI GetProcessHeap(void) { return kProcessHeap; }
+
+LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
+{
+    if (!IsProcessHeap(heap)) return nullptr;
+    return LocalAlloc((flags & HEAP_ZERO_MEMORY) ? LPTR : LMEM_FIXED, bytes);
+}
+
+LPVOID WINAPI HeapReAlloc(HANDLE heap, DWORD flags, LPVOID mem, SIZE_T bytes)
+{
+    if (!IsProcessHeap(heap)) return nullptr;
+    BlockHeader* h = HeaderOf(mem);
+    if (!h) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    // A block stays where it is only when it does not grow.
+    if ((flags & HEAP_REALLOC_IN_PLACE_ONLY) && bytes > h->size) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return LocalReAlloc(mem, bytes, (flags & HEAP_ZERO_MEMORY) ? LMEM_ZEROINIT : 0);
+}
+
+BOOL WINAPI HeapFree(HANDLE heap, DWORD, LPVOID mem)
+{
+    if (!IsProcessHeap(heap)) return FALSE;
+    if (mem && !HeaderOf(mem)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    LocalFree(mem);
+    return TRUE;
+}
+
+SIZE_T WINAPI HeapSize(HANDLE heap, DWORD, LPCVOID mem)
+{
+    if (!IsProcessHeap(heap)) return SIZE_T(-1);
+    BlockHeader* h = HeaderOf(const_cast<LPVOID>(mem));
+    if (!h) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return SIZE_T(-1);
+    }
+    return h->size;
 }
 
 }  // extern "C"

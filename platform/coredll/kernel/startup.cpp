@@ -23,3 +23,13 @@ int RunMain(void* module, int (*winMain)(HINSTANCE, HINSTANCE, LPWSTR, int))
 }
 
 }  // namespace coredll
+
+extern "C" {
+
+// The command line WinMain was given, without the program's name (as on CE).
+LPWSTR WINAPI GetCommandLineW(void)
+{
+    return const_cast<LPWSTR>(coredll::Process().commandLine.c_str());
+}
+
+}  // extern "C"

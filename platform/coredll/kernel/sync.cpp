@@ -52,6 +52,17 @@ BOOL WINAPI SetEvent(HANDLE event) { return EventAction(event, proto::EventActio
 BOOL WINAPI ResetEvent(HANDLE event) { return EventAction(event, proto::EventAction::Reset); }
 BOOL WINAPI PulseEvent(HANDLE event) { return EventAction(event, proto::EventAction::Pulse); }
 
+// The one call CE's SetEvent, ResetEvent and PulseEvent stand for.
+BOOL WINAPI EventModify(HANDLE event, DWORD func)
+{
+    switch (func) {
+    case EVENT_SET: return SetEvent(event);
+    case EVENT_RESET: return ResetEvent(event);
+    case EVENT_PULSE: return PulseEvent(event);
+    default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
+    }
+}
+
 void WINAPI Sleep(DWORD ms)
 {
     if (ms == 0) return;

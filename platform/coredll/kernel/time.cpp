@@ -41,6 +41,25 @@ bool FromSystemTime(const SYSTEMTIME* st, int64_t& ms)
     return true;
 }
 
+// Moves a file time by a number of minutes; fails rather than wrap around either end.
+BOOL ShiftFileTime(const FILETIME* in, LPFILETIME out, int64_t minutes)
+{
+    if (!in || !out) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const uint64_t v = (uint64_t(in->dwHighDateTime) << 32) | in->dwLowDateTime;
+    const int64_t delta = minutes * 60 * 10000000LL;
+    if ((delta < 0 && v < uint64_t(-delta)) || (delta > 0 && v > UINT64_MAX - uint64_t(delta))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const uint64_t r = v + uint64_t(delta);
+    out->dwLowDateTime = DWORD(r);
+    out->dwHighDateTime = DWORD(r >> 32);
+    return TRUE;
+}
+
 }  // namespace
 
 extern "C" {
@@ -89,6 +108,35 @@ void WINAPI GetSystemTimeAsFileTime(LPFILETIME ft)
     SYSTEMTIME st;
     GetSystemTime(&st);
     SystemTimeToFileTime(&st, ft);
+}
+
+LONG WINAPI CompareFileTime(const FILETIME* a, const FILETIME* b)
+{
+    const uint64_t x = (uint64_t(a->dwHighDateTime) << 32) | a->dwLowDateTime;
+    const uint64_t y = (uint64_t(b->dwHighDateTime) << 32) | b->dwLowDateTime;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// The device has one fixed offset from UTC (no daylight saving rules), set with the clock.
+BOOL WINAPI FileTimeToLocalFileTime(const FILETIME* utc, LPFILETIME local)
+{
+    return ShiftFileTime(utc, local, Call(proto::GetTime{}).zoneMinutes);
+}
+
+BOOL WINAPI LocalFileTimeToFileTime(const FILETIME* local, LPFILETIME utc)
+{
+    return ShiftFileTime(local, utc, -Call(proto::GetTime{}).zoneMinutes);
+}
+
+DWORD WINAPI GetTimeZoneInformation(LPTIME_ZONE_INFORMATION info)
+{
+    if (!info) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return TIME_ZONE_ID_INVALID;
+    }
+    *info = TIME_ZONE_INFORMATION{};
+    info->Bias = -LONG(Call(proto::GetTime{}).zoneMinutes);
+    return TIME_ZONE_ID_UNKNOWN;
 }
 
 }  // extern "C"

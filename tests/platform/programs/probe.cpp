@@ -315,6 +315,88 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
         Report(TEXT("PostNs"), median(post));
         return 0;
     }
+    if (wcscmp(line, TEXT("formats")) == 0) {
+        // The time and the date as the device's locale writes them, and the errors of both.
+        const SYSTEMTIME t = {2026, 12, 2, 22, 13, 5, 9, 0};
+        WCHAR out[64];
+        GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &t, nullptr, out, 64);
+        ReportText(TEXT("Time"), out);
+        GetDateFormatW(LOCALE_USER_DEFAULT, DATE_LONGDATE, &t, nullptr, out, 64);
+        ReportText(TEXT("LongDate"), out);
+        GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &t, nullptr, out, 64);
+        ReportText(TEXT("ShortDate"), out);
+        Report(TEXT("Needed"), DWORD(GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &t, nullptr, nullptr, 0)));
+        DWORD errors = 0;
+        if (GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &t, nullptr, out, 3) == 0 &&
+            GetLastError() == ERROR_INSUFFICIENT_BUFFER)
+            errors |= 1;
+        SYSTEMTIME bad = t;
+        bad.wHour = 24;
+        if (GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &bad, nullptr, out, 64) == 0 &&
+            GetLastError() == ERROR_INVALID_PARAMETER)
+            errors |= 2;
+        bad = t;
+        bad.wMonth = 2;
+        bad.wDay = 29;   // 2026 is no leap year
+        if (GetDateFormatW(LOCALE_USER_DEFAULT, 0, &bad, nullptr, out, 64) == 0 &&
+            GetLastError() == ERROR_INVALID_PARAMETER)
+            errors |= 4;
+        if (GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE | DATE_LONGDATE, &t, nullptr, out,
+                           64) == 0 &&
+            GetLastError() == ERROR_INVALID_FLAGS)
+            errors |= 8;
+        Report(TEXT("Errors"), errors);
+        return 0;
+    }
+    if (wcscmp(line, TEXT("kernel")) == 0) {
+        // The process heap, thread-local slots, critical sections, the command line, file times
+        // in the device's zone and MulDiv; each check that holds sets one bit.
+        DWORD passed = 0;
+        HANDLE heap = GetProcessHeap();
+        char* block = static_cast<char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, 10));
+        if (block && block[9] == 0 && HeapSize(heap, 0, block) == 10) passed |= 1;
+        block = static_cast<char*>(HeapReAlloc(heap, HEAP_ZERO_MEMORY, block, 100));
+        if (block && block[99] == 0 && HeapSize(heap, 0, block) == 100 &&
+            !HeapReAlloc(heap, HEAP_REALLOC_IN_PLACE_ONLY, block, 200) && HeapFree(heap, 0, block))
+            passed |= 2;
+        DWORD slot = TlsAlloc();
+        int value = 7;
+        if (slot != TLS_OUT_OF_INDEXES && TlsGetValue(slot) == nullptr &&
+            GetLastError() == ERROR_SUCCESS && TlsSetValue(slot, &value) &&
+            TlsGetValue(slot) == &value && TlsFree(slot)) {
+            // Given out again, the slot starts empty.
+            DWORD again = TlsAlloc();
+            if (again == slot && TlsGetValue(again) == nullptr) passed |= 4;
+            TlsFree(again);
+        }
+        CRITICAL_SECTION cs;
+        InitializeCriticalSection(&cs);
+        EnterCriticalSection(&cs);
+        EnterCriticalSection(&cs);   // the owner may enter again
+        BOOL inside = TryEnterCriticalSection(&cs);
+        LeaveCriticalSection(&cs);
+        LeaveCriticalSection(&cs);
+        LeaveCriticalSection(&cs);
+        if (inside && TryEnterCriticalSection(&cs)) passed |= 8;
+        LeaveCriticalSection(&cs);
+        DeleteCriticalSection(&cs);
+        if (wcscmp(GetCommandLineW(), TEXT("kernel")) == 0) passed |= 16;
+        FILETIME utc = {0, 0x01DC0000}, local, back;
+        if (FileTimeToLocalFileTime(&utc, &local) && LocalFileTimeToFileTime(&local, &back) &&
+            CompareFileTime(&back, &utc) == 0) {
+            ULONGLONG a = (ULONGLONG(utc.dwHighDateTime) << 32) | utc.dwLowDateTime;
+            ULONGLONG b = (ULONGLONG(local.dwHighDateTime) << 32) | local.dwLowDateTime;
+            TIME_ZONE_INFORMATION zone;
+            GetTimeZoneInformation(&zone);
+            // local = UTC - bias, in 100 ns units
+            if (LONGLONG(b - a) == -LONGLONG(zone.Bias) * 600000000LL) passed |= 32;
+        }
+        if (MulDiv(7, 3, 2) == 11 && MulDiv(-7, 3, 2) == -11 && MulDiv(1, 1, 0) == -1 &&
+            MulDiv(0x40000000, 8, 1) == -1)
+            passed |= 64;
+        Report(TEXT("Kernel"), passed);
+        return 0;
+    }
     if (wcscmp(line, TEXT("statics")) == 0) {
         g_exitWitness.hwnd = MakeWindow(TEXT("Witness"), 0, 0, 0, 1, 1, nullptr, 0);
         return 5;
