@@ -11,6 +11,8 @@
 // The page has the caption OK button (WS_EX_CAPTIONOKBTN): OK closes it, as does WM_CLOSE.
 #include <windows.h>
 
+#include "common/Paint.h"
+#include "common/Window.h"
 #include "resource.h"
 
 #include <string>
@@ -113,12 +115,8 @@ void Stop(HWND page, bool all)
 void PaintPage(HWND hwnd)
 {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
     RECT client;
-    GetClientRect(hwnd, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    HDC dc = programs::BeginWindowPaint(hwnd, &ps, &client);
     int pad = 4 * g_scale;
 
     HGDIOBJ old = SelectObject(dc, g_bold);
@@ -228,9 +226,8 @@ LRESULT CALLBACK PageProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 HWND OpenRunningPrograms()
 {
-    HWND page = CreateWindowExW(WS_EX_CAPTIONOKBTN, kPageClass, kPageTitle, WS_VISIBLE,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                nullptr, nullptr, g_instance, nullptr);
+    HWND page =
+        programs::CreateProgramWindow(g_instance, kPageClass, kPageTitle, WS_EX_CAPTIONOKBTN);
     if (page) SetForegroundWindow(page);
     g_page = page;
     return page;
@@ -243,12 +240,8 @@ const WCHAR* const kSettingsItems[] = {TEXT("Memory: Running Programs")};
 void PaintSettings(HWND hwnd)
 {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
     RECT client;
-    GetClientRect(hwnd, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    HDC dc = programs::BeginWindowPaint(hwnd, &ps, &client);
     HGDIOBJ old = SelectObject(dc, g_font);
     int pad = 6 * g_scale;
     for (size_t i = 0; i < sizeof(kSettingsItems) / sizeof(kSettingsItems[0]); ++i) {
@@ -316,40 +309,22 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
         PostMessageW(running, WM_CLOSE, 0, 0);   // this start opens the page instead
     }
 
-    HDC screen = GetDC(nullptr);
-    g_scale = GetDeviceCaps(screen, LOGPIXELSX) >= 192 ? 2 : 1;
-    ReleaseDC(nullptr, screen);
-    g_font = CreateFontW(-12 * g_scale, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                         TEXT("Tahoma"));
-    g_bold = CreateFontW(-12 * g_scale, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                         TEXT("Tahoma"));
+    g_scale = programs::ScreenScale();
+    g_font = programs::CreateTahomaFont(12 * g_scale);
+    g_bold = programs::CreateTahomaFont(12 * g_scale, FW_BOLD);
 
-    WNDCLASSW wc = {};
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_CTLPNL));
-    wc.lpfnWndProc = PageProc;
-    wc.lpszClassName = kPageClass;
-    if (!RegisterClassW(&wc)) return 1;
-    wc.lpfnWndProc = SettingsProc;
-    wc.lpszClassName = kSettingsClass;
-    if (!RegisterClassW(&wc)) return 1;
+    if (!programs::RegisterWindowClass(instance, {PageProc, kPageClass, IDI_CTLPNL}) ||
+        !programs::RegisterWindowClass(instance, {SettingsProc, kSettingsClass, IDI_CTLPNL}))
+        return 1;
 
-    HWND first = runningPrograms
-                     ? OpenRunningPrograms()
-                     : CreateWindowExW(WS_EX_CAPTIONOKBTN, kSettingsClass, kSettingsTitle,
-                                       WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                       CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    HWND first = runningPrograms ? OpenRunningPrograms()
+                                 : programs::CreateProgramWindow(instance, kSettingsClass,
+                                                                 kSettingsTitle,
+                                                                 WS_EX_CAPTIONOKBTN);
     if (!first) return 1;
     UpdateWindow(first);
-
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    int exitCode = programs::RunMessageLoop();
     DeleteObject(g_font);
     DeleteObject(g_bold);
-    return int(msg.wParam);
+    return exitCode;
 }

@@ -8,10 +8,12 @@
 // page; START and END select part of it, in characters.
 #include <windows.h>
 
+#include "common/Clipboard.h"
+#include "common/Paint.h"
+#include "common/Window.h"
 #include "resource.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -107,12 +109,9 @@ void Paint(HWND hwnd)
 {
     Layout(hwnd);
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
     RECT client;
-    GetClientRect(hwnd, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    HDC dc = programs::BeginWindowPaint(hwnd, &ps, &client);
     HGDIOBJ old = SelectObject(dc, g_page.font);
-    SetBkMode(dc, TRANSPARENT);
     int y = g_page.margin;
     for (const Line& line : g_page.lines) {
         int x = g_page.margin;
@@ -197,18 +196,8 @@ void OnStylus(HWND hwnd, UINT msg, int x, int y)
 void CopySelection(HWND owner)
 {
     if (g_page.selEnd <= g_page.selStart) return;
-    std::u16string text = g_page.text.substr(g_page.selStart, g_page.selEnd - g_page.selStart);
-    size_t bytes = (text.size() + 1) * sizeof(WCHAR);
-    HLOCAL mem = LocalAlloc(LPTR, bytes);
-    if (!mem) return;
-    memcpy(mem, text.c_str(), bytes);
-    if (!OpenClipboard(owner)) {
-        LocalFree(mem);
-        return;
-    }
-    EmptyClipboard();
-    if (!SetClipboardData(CF_UNICODETEXT, mem)) LocalFree(mem);
-    CloseClipboard();
+    programs::SetClipboardText(
+        owner, g_page.text.substr(g_page.selStart, g_page.selEnd - g_page.selStart));
 }
 
 LRESULT CALLBACK PageProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -312,35 +301,16 @@ void ParseCommandLine(const WCHAR* line)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show)
 {
     ParseCommandLine(commandLine);
-    HDC screen = GetDC(nullptr);
-    g_scale = GetDeviceCaps(screen, LOGPIXELSX) >= 192 ? 2 : 1;
-    ReleaseDC(nullptr, screen);
+    g_scale = programs::ScreenScale();
     g_page.margin = 4 * g_scale;
-    g_page.font = CreateFontW(-12 * g_scale, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                              DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                              DEFAULT_QUALITY, DEFAULT_PITCH, TEXT("Tahoma"));
+    g_page.font = programs::CreateTahomaFont(12 * g_scale);
 
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = PageProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kPageClass;
-    if (!RegisterClassW(&wc)) return 1;
-    wc.lpfnWndProc = FrameProc;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_FORMS));
-    wc.lpszClassName = kFrameClass;
-    if (!RegisterClassW(&wc)) return 1;
-
-    g_frame = CreateWindowExW(0, kFrameClass, kTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    if (!programs::RegisterWindowClass(instance, {PageProc, kPageClass})) return 1;
+    g_frame = programs::CreateMainWindow(instance, {FrameProc, kFrameClass, IDI_FORMS}, kTitle);
     if (!g_frame) return 1;
     ShowWindow(g_frame, show);
     UpdateWindow(g_frame);
-
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    int exitCode = programs::RunMessageLoop();
     if (g_page.font) DeleteObject(g_page.font);
-    return int(msg.wParam);
+    return exitCode;
 }

@@ -15,6 +15,9 @@
 #include <windows.h>
 
 #include "WordList.h"
+#include "common/CopyData.h"
+#include "common/Paint.h"
+#include "common/Window.h"
 #include "resource.h"
 
 #include <algorithm>
@@ -152,12 +155,8 @@ std::u16string WordBoxText()
 // The word of a WM_COPYDATA: UTF-16 text of cbData bytes, up to its first NUL.
 bool WordFromCopyData(const COPYDATASTRUCT* data, std::u16string* word)
 {
-    if (!data || data->dwData != 0 || data->cbData < sizeof(WCHAR) ||
-        data->cbData > kMaxCopyDataBytes || !data->lpData)
-        return false;
-    const WCHAR* text = static_cast<const WCHAR*>(data->lpData);
-    *word = std::u16string(text, wcsnlen(text, data->cbData / sizeof(WCHAR)));
-    return true;
+    return data && data->cbData >= sizeof(WCHAR) &&
+           programs::TextFromCopyData(data, 0, kMaxCopyDataBytes, word);
 }
 
 // ---- The window ------------------------------------------------------------------------------
@@ -191,15 +190,10 @@ int DrawWrapped(HDC dc, const std::u16string& text, const RECT& area, int lineHe
 void Paint(HWND hwnd)
 {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
     RECT client;
-    GetClientRect(hwnd, &client);
-    RECT bar = {0, 0, client.right, BarHeight()};
+    HDC dc = programs::BeginWindowPaint(hwnd, &ps, &client);
+    RECT bar = {0, 0, client.right, BarHeight()};   // behind the word box and the button
     FillRect(dc, &bar, GetSysColorBrush(COLOR_BTNFACE));
-    RECT page = {0, BarHeight(), client.right, client.bottom};
-    FillRect(dc, &page, GetSysColorBrush(COLOR_WINDOW));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     int pad = 6 * g_scale, lineHeight = 16 * g_scale;
     RECT area = {pad, BarHeight() + pad, client.right - pad, client.bottom - pad};
 
@@ -273,13 +267,17 @@ bool HandToRunningDictionary(const std::u16string& startWord)
 {
     HWND running = FindWindowW(kClassName, nullptr);
     if (!running) return false;
-    if (!startWord.empty()) {
-        COPYDATASTRUCT data = {};
-        data.cbData = DWORD((startWord.size() + 1) * sizeof(WCHAR));
-        data.lpData = const_cast<char16_t*>(startWord.c_str());
-        SendMessageW(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
-    }
+    if (!startWord.empty()) programs::SendTextCopyData(running, 0, startWord);
     SetForegroundWindow(running);
+    return true;
+}
+
+// Enter in the word box looks the word up.
+bool LookUpOnEnter(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN || msg.hwnd != g_wordBox)
+        return false;
+    LookUp(WordBoxText());
     return true;
 }
 
@@ -290,41 +288,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show)
     std::u16string startWord = Trimmed(TakeStartWord());
     if (HandToRunningDictionary(startWord)) return 0;
 
-    HDC screen = GetDC(nullptr);
-    g_scale = GetDeviceCaps(screen, LOGPIXELSX) >= 192 ? 2 : 1;
-    ReleaseDC(nullptr, screen);
-    g_font = CreateFontW(-12 * g_scale, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                         TEXT("Tahoma"));
-    g_bold = CreateFontW(-12 * g_scale, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                         TEXT("Tahoma"));
+    g_scale = programs::ScreenScale();
+    g_font = programs::CreateTahomaFont(12 * g_scale);
+    g_bold = programs::CreateTahomaFont(12 * g_scale, FW_BOLD);
     LoadWords();
 
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_LEXICARD));
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassW(&wc)) return 1;
-    g_hwnd = CreateWindowExW(0, kClassName, kTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    g_hwnd = programs::CreateMainWindow(instance, {WindowProc, kClassName, IDI_LEXICARD}, kTitle);
     if (!g_hwnd) return 1;
     LookUp(startWord.empty() ? LastWord() : startWord);
     ShowWindow(g_hwnd, show);
     UpdateWindow(g_hwnd);
-
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0)) {
-        // Enter in the word box looks the word up.
-        if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && msg.hwnd == g_wordBox) {
-            LookUp(WordBoxText());
-            continue;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    int exitCode = programs::RunMessageLoop(LookUpOnEnter);
     DeleteObject(g_font);
     DeleteObject(g_bold);
-    return int(msg.wParam);
+    return exitCode;
 }

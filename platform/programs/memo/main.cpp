@@ -7,9 +7,10 @@
 // START and END select part of it, in characters.
 #include <windows.h>
 
+#include "common/Clipboard.h"
+#include "common/Window.h"
 #include "resource.h"
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -87,19 +88,7 @@ bool CopySelection()
 {
     std::u16string text = SelectedText();
     if (text.empty()) return false;   // nothing selected: the clipboard keeps what it has
-    size_t bytes = (text.size() + 1) * sizeof(WCHAR);
-    HLOCAL mem = LocalAlloc(LPTR, bytes);
-    if (!mem) return false;
-    memcpy(mem, text.c_str(), bytes);
-    if (!OpenClipboard(g_frame)) {
-        LocalFree(mem);
-        return false;
-    }
-    EmptyClipboard();
-    bool ok = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
-    if (!ok) LocalFree(mem);
-    CloseClipboard();
-    return ok;
+    return programs::SetClipboardText(g_frame, text);
 }
 
 void Paste()
@@ -176,16 +165,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show)
 {
     Options options = ParseOptions(commandLine);
 
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_MEMO));
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassW(&wc)) return 1;
-
-    g_frame = CreateWindowExW(0, kClassName, kTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    g_frame = programs::CreateMainWindow(instance, {WindowProc, kClassName, IDI_MEMO, white},
+                                         kTitle);
     if (!g_frame) return 1;
     SetWindowTextW(g_edit, options.text.c_str());
     if (options.select)
@@ -193,12 +175,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show)
     ShowWindow(g_frame, show);
     UpdateWindow(g_frame);
     SetFocus(g_edit);
-
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0)) {
-        if (msg.hwnd == g_edit && HandleEditorKey(msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return int(msg.wParam);
+    return programs::RunMessageLoop(
+        [](const MSG& msg) { return msg.hwnd == g_edit && HandleEditorKey(msg); });
 }

@@ -10,6 +10,10 @@
 #include <windows.h>
 
 #include "HtmlDocument.h"
+#include "common/CopyData.h"
+#include "common/DragScroll.h"
+#include "common/Paint.h"
+#include "common/Window.h"
 #include "resource.h"
 
 #include <algorithm>
@@ -73,10 +77,7 @@ HFONT g_fonts[kFontCount];
 int g_fontHeight[kFontCount];
 int g_scale = 1;
 std::u16string g_title;
-struct {
-    bool pressed = false, dragging = false;
-    int downY = 0, downScroll = 0;
-} g_stylus;
+programs::DragScroll g_stylus;
 
 // ---- Files -----------------------------------------------------------------------------------
 
@@ -374,11 +375,8 @@ void Paint(HWND hwnd)
 {
     EnsureLayout();
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
     RECT client;
-    GetClientRect(hwnd, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-    SetBkMode(dc, TRANSPARENT);
+    HDC dc = programs::BeginWindowPaint(hwnd, &ps, &client);
     const Page& p = g_page;
     int top = p.scroll, bottom = p.scroll + client.bottom;
     HGDIOBJ old = SelectObject(dc, g_fonts[kNormal]);
@@ -434,26 +432,17 @@ int LinkAt(int x, int y)
 
 void OnStylus(HWND hwnd, UINT msg, int x, int y)
 {
+    int scroll;
     switch (msg) {
     case WM_LBUTTONDOWN:
-        g_stylus.pressed = true;
-        g_stylus.dragging = false;
-        g_stylus.downY = y;
-        g_stylus.downScroll = g_page.scroll;
-        SetCapture(hwnd);
+        g_stylus.Press(hwnd, y, g_page.scroll, 4 * g_scale);
         break;
     case WM_MOUSEMOVE:
-        if (!g_stylus.pressed) break;
-        if (abs(y - g_stylus.downY) > 4 * g_scale) g_stylus.dragging = true;
-        if (g_stylus.dragging) ScrollTo(g_stylus.downScroll - (y - g_stylus.downY));
+        if (g_stylus.Drag(y, &scroll)) ScrollTo(scroll);
         break;
-    case WM_LBUTTONUP: {
-        bool tap = g_stylus.pressed && !g_stylus.dragging;
-        g_stylus.pressed = g_stylus.dragging = false;
-        ReleaseCapture();
-        if (tap) FollowLink(LinkAt(x, y));
+    case WM_LBUTTONUP:
+        if (g_stylus.Release()) FollowLink(LinkAt(x, y));
         break;
-    }
     }
 }
 
@@ -472,16 +461,6 @@ void OnKey(HWND hwnd, WPARAM vk)
         if (GetKeyState(VK_CONTROL) < 0) DestroyWindow(hwnd);
         break;
     }
-}
-
-bool ArgumentFromCopyData(const COPYDATASTRUCT* data, std::u16string* argument)
-{
-    if (!data || data->dwData != kOpenRequest || data->cbData > kMaxArgumentBytes ||
-        (data->cbData && !data->lpData))
-        return false;
-    const WCHAR* text = static_cast<const WCHAR*>(data->lpData);
-    *argument = text ? std::u16string(text, wcsnlen(text, data->cbData / sizeof(WCHAR))) : u"";
-    return true;
 }
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -509,7 +488,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_COPYDATA: {
         std::u16string argument;
-        if (!ArgumentFromCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lp), &argument))
+        if (!programs::TextFromCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lp),
+                                        kOpenRequest, kMaxArgumentBytes, &argument))
             return FALSE;
         Open(argument, true);
         SetForegroundWindow(hwnd);
@@ -527,11 +507,7 @@ bool HandToRunningViewer(const WCHAR* argument)
     HWND running = FindWindowW(kClassName, nullptr);
     if (!running) return false;
     std::u16string text(argument, wcsnlen(argument, kMaxArgumentBytes / sizeof(WCHAR) - 1));
-    COPYDATASTRUCT data = {};
-    data.dwData = kOpenRequest;
-    data.cbData = DWORD((text.size() + 1) * sizeof(WCHAR));
-    data.lpData = text.data();
-    SendMessageW(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    programs::SendTextCopyData(running, kOpenRequest, text);
     return true;
 }
 
@@ -543,10 +519,9 @@ void CreateFonts()
                                     {12, true, false}};
     HDC screen = GetDC(nullptr);
     for (int f = 0; f < kFontCount; ++f) {
-        g_fonts[f] = CreateFontW(-specs[f].height * g_scale, 0, 0, 0,
-                                 specs[f].bold ? FW_BOLD : FW_NORMAL, specs[f].italic, FALSE,
-                                 FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                 DEFAULT_QUALITY, DEFAULT_PITCH, TEXT("Tahoma"));
+        g_fonts[f] = programs::CreateTahomaFont(specs[f].height * g_scale,
+                                                specs[f].bold ? FW_BOLD : FW_NORMAL,
+                                                specs[f].italic);
         HGDIOBJ old = SelectObject(screen, g_fonts[f]);
         TEXTMETRICW tm = {};
         GetTextMetricsW(screen, &tm);
@@ -563,31 +538,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show)
     const WCHAR* argument = commandLine ? commandLine : TEXT("");
     if (HandToRunningViewer(argument)) return 0;
 
-    HDC screen = GetDC(nullptr);
-    g_scale = GetDeviceCaps(screen, LOGPIXELSX) >= 192 ? 2 : 1;
-    ReleaseDC(nullptr, screen);
+    g_scale = programs::ScreenScale();
     CreateFonts();
 
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_HELP));
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassW(&wc)) return 1;
-    g_hwnd = CreateWindowExW(0, kClassName, kDefaultTitle, WS_VISIBLE, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                             instance, nullptr);
+    g_hwnd = programs::CreateMainWindow(instance, {WindowProc, kClassName, IDI_HELP},
+                                        kDefaultTitle);
     if (!g_hwnd) return 1;
     g_title = kDefaultTitle;
     Open(argument, false);
     ShowWindow(g_hwnd, show);
     UpdateWindow(g_hwnd);
-
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    int exitCode = programs::RunMessageLoop();
     for (HFONT f : g_fonts) DeleteObject(f);
-    return int(msg.wParam);
+    return exitCode;
 }

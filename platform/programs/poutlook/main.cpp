@@ -10,9 +10,13 @@
 // the process ends when its last view closes.
 #include <windows.h>
 
+#include "common/CopyData.h"
+#include "common/Paint.h"
+#include "common/Window.h"
 #include "resource.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -158,12 +162,9 @@ void PaintTasks(HDC dc, const RECT& client)
 void Paint(View v, HWND hwnd)
 {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
     RECT client;
-    GetClientRect(hwnd, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    HDC dc = programs::BeginWindowPaint(hwnd, &ps, &client);
     HGDIOBJ old = SelectObject(dc, g_font);
-    SetBkMode(dc, TRANSPARENT);
     switch (v) {
     case kContacts: PaintContacts(dc, client, g_views[v]); break;
     case kCalendar: PaintCalendar(dc, client, g_views[v]); break;
@@ -258,10 +259,8 @@ View ViewFromArgument(const WCHAR* argument, size_t length)
 void OpenView(View v)
 {
     if (!g_views[v].hwnd) {
-        g_views[v].hwnd = CreateWindowExW(0, kViewClasses[v].className,
-                                          kViewClasses[v].className, WS_VISIBLE, CW_USEDEFAULT,
-                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                                          nullptr, g_instance, nullptr);
+        g_views[v].hwnd = programs::CreateProgramWindow(g_instance, kViewClasses[v].className,
+                                                        kViewClasses[v].className);
         if (!g_views[v].hwnd) return;
         UpdateWindow(g_views[v].hwnd);
     }
@@ -273,13 +272,11 @@ LRESULT CALLBACK ServerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
     case WM_COPYDATA: {
-        auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-        if (!data || data->dwData != kOpenViewRequest || data->cbData > kMaxArgumentBytes ||
-            (data->cbData && !data->lpData))
+        std::u16string argument;
+        if (!programs::TextFromCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lp),
+                                        kOpenViewRequest, kMaxArgumentBytes, &argument))
             return FALSE;
-        const WCHAR* text = static_cast<const WCHAR*>(data->lpData);
-        size_t chars = data->cbData / sizeof(WCHAR);
-        OpenView(ViewFromArgument(text ? text : TEXT(""), text ? wcsnlen(text, chars) : 0));
+        OpenView(ViewFromArgument(argument.c_str(), argument.size()));
         return TRUE;
     }
     case WM_DESTROY:
@@ -293,15 +290,8 @@ bool HandToRunningInstance(const WCHAR* argument)
 {
     HWND server = FindWindowW(kServerClass, nullptr);
     if (!server) return false;
-    COPYDATASTRUCT data = {};
-    data.dwData = kOpenViewRequest;
     size_t length = std::min<size_t>(wcslen(argument), kMaxArgumentBytes / sizeof(WCHAR) - 1);
-    WCHAR copy[kMaxArgumentBytes / sizeof(WCHAR)];
-    wcsncpy(copy, argument, length);
-    copy[length] = 0;
-    data.cbData = DWORD((length + 1) * sizeof(WCHAR));
-    data.lpData = copy;
-    SendMessageW(server, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    programs::SendTextCopyData(server, kOpenViewRequest, std::u16string(argument, length));
     return true;
 }
 
@@ -313,15 +303,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     if (HandToRunningInstance(argument)) return 0;
 
     g_instance = instance;
-    HDC screen = GetDC(nullptr);
-    g_scale = GetDeviceCaps(screen, LOGPIXELSX) >= 192 ? 2 : 1;
-    ReleaseDC(nullptr, screen);
-    g_font = CreateFontW(-12 * g_scale, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                         TEXT("Tahoma"));
-    g_bold = CreateFontW(-12 * g_scale, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                         TEXT("Tahoma"));
+    g_scale = programs::ScreenScale();
+    g_font = programs::CreateTahomaFont(12 * g_scale);
+    g_bold = programs::CreateTahomaFont(12 * g_scale, FW_BOLD);
     g_tasksSmall = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_TASKS), IMAGE_ICON,
                                                  GetSystemMetrics(SM_CXSMICON),
                                                  GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
@@ -345,13 +329,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     if (!g_server) return 1;
     OpenView(ViewFromArgument(argument, wcslen(argument)));
     if (!g_views[kContacts].hwnd && !g_views[kCalendar].hwnd && !g_views[kTasks].hwnd) return 1;
-
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    int exitCode = programs::RunMessageLoop();
     DeleteObject(g_font);
     DeleteObject(g_bold);
-    return int(msg.wParam);
+    return exitCode;
 }
