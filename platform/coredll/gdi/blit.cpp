@@ -41,6 +41,37 @@ private:
     std::optional<Canvas> own_;
 };
 
+// What StretchBlt, TransparentBlt and AlphaBlend share: both DCs must exist, and the source
+// rectangle (sx, sy, sw, sh) lands on the destination rectangle (x, y, w, h). Only the moving
+// of the pixels differs: move(canvas, dr, source, sr) returns false when gfx refuses the
+// rectangles. `valid` false refuses the call's other parameters.
+template <class Move>
+BOOL ScaledTransfer(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int sx, int sy, int sw,
+                    int sh, bool valid, Move move)
+{
+    Guard g(Lock());
+    DC* dst = FindDC(hdcDest);
+    DC* src = FindDC(hdcSrc);
+    if (!dst || !src) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!valid) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Canvas d(dst);
+    if (!d.ok()) return TRUE;
+    SourceCanvas s(src, d);
+    gfx::Rect dr = d.map(x, y, x + w, y + h);
+    if (!move(d, dr, s.surface, s.map(sx, sy, sw, sh))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    d.touch(gfx::Normalized(dr));
+    return TRUE;
+}
+
 }  // namespace
 
 extern "C" {
@@ -74,28 +105,17 @@ BOOL WINAPI BitBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int sx, 
 BOOL WINAPI StretchBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int sx, int sy,
                        int sw, int sh, DWORD rop)
 {
-    Guard g(Lock());
-    DC* dst = FindDC(hdcDest);
-    DC* src = hdcSrc ? FindDC(hdcSrc) : nullptr;
-    bool needSource = gfx::RopUsesSource(rop);
-    if (!dst || (needSource && !src)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (!needSource) return PatBlt(hdcDest, x, y, w, h, rop);
-    Canvas d(dst);
-    if (!d.ok()) return TRUE;
-    gfx::Brush brush;
-    if (!ResolveBrush(static_cast<HBRUSH>(dst->s.brush), d, brush))
-        brush = gfx::Brush(gfx::Colour(0));
-    SourceCanvas s(src, d);
-    gfx::Rect dr = d.map(x, y, x + w, y + h);
-    if (!gfx::StretchBlt(d.surface, dr, s.surface, s.map(sx, sy, sw, sh), rop, brush, d.clip())) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    d.touch(gfx::Normalized(dr));
-    return TRUE;
+    // An operation that reads no source ignores the source DC, as BitBlt does.
+    if (!gfx::RopUsesSource(rop)) return PatBlt(hdcDest, x, y, w, h, rop);
+    return ScaledTransfer(hdcDest, x, y, w, h, hdcSrc, sx, sy, sw, sh, true,
+                          [rop](Canvas& d, const gfx::Rect& dr, const gfx::Surface& src,
+                                const gfx::Rect& sr) {
+                              gfx::Brush brush;
+                              if (!ResolveBrush(static_cast<HBRUSH>(d.dc->s.brush), d, brush))
+                                  brush = gfx::Brush(gfx::Colour(0));
+                              return gfx::StretchBlt(d.surface, dr, src, sr, rop, brush,
+                                                     d.clip());
+                          });
 }
 
 BOOL WINAPI MaskBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int sx, int sy,
@@ -146,52 +166,26 @@ BOOL WINAPI MaskBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int sx,
 BOOL WINAPI TransparentBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int sx, int sy,
                            int sw, int sh, UINT key)
 {
-    Guard g(Lock());
-    DC* dst = FindDC(hdcDest);
-    DC* src = FindDC(hdcSrc);
-    if (!dst || !src) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    Canvas d(dst);
-    if (!d.ok()) return TRUE;
-    SourceCanvas s(src, d);
-    gfx::Rect dr = d.map(x, y, x + w, y + h);
-    if (!gfx::TransparentBlt(d.surface, dr, s.surface, s.map(sx, sy, sw, sh), Colour(key),
-                             d.clip())) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    d.touch(gfx::Normalized(dr));
-    return TRUE;
+    return ScaledTransfer(hdcDest, x, y, w, h, hdcSrc, sx, sy, sw, sh, true,
+                          [key](Canvas& d, const gfx::Rect& dr, const gfx::Surface& src,
+                                const gfx::Rect& sr) {
+                              return gfx::TransparentBlt(d.surface, dr, src, sr, Colour(key),
+                                                         d.clip());
+                          });
 }
 
 BOOL WINAPI AlphaBlend(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int sx, int sy,
                        int sw, int sh, BLENDFUNCTION blend)
 {
-    Guard g(Lock());
-    DC* dst = FindDC(hdcDest);
-    DC* src = FindDC(hdcSrc);
-    if (!dst || !src) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (blend.BlendOp != AC_SRC_OVER || w < 0 || h < 0 || sw < 0 || sh < 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    Canvas d(dst);
-    if (!d.ok()) return TRUE;
-    SourceCanvas s(src, d);
-    gfx::Rect dr = d.map(x, y, x + w, y + h);
-    if (!gfx::AlphaBlend(d.surface, dr, s.surface, s.map(sx, sy, sw, sh),
-                         blend.SourceConstantAlpha, (blend.AlphaFormat & AC_SRC_ALPHA) != 0,
-                         d.clip())) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    d.touch(dr);
-    return TRUE;
+    bool valid = blend.BlendOp == AC_SRC_OVER && w >= 0 && h >= 0 && sw >= 0 && sh >= 0;
+    return ScaledTransfer(hdcDest, x, y, w, h, hdcSrc, sx, sy, sw, sh, valid,
+                          [blend](Canvas& d, const gfx::Rect& dr, const gfx::Surface& src,
+                                  const gfx::Rect& sr) {
+                              return gfx::AlphaBlend(d.surface, dr, src, sr,
+                                                     blend.SourceConstantAlpha,
+                                                     (blend.AlphaFormat & AC_SRC_ALPHA) != 0,
+                                                     d.clip());
+                          });
 }
 
 }  // extern "C"

@@ -136,15 +136,7 @@ HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* lb)
 
 BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old)
 {
-    Guard g(Lock());
-    DC* dc = FindDC(hdc);
-    if (!dc) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (old) *old = dc->s.brushOrg;
-    dc->s.brushOrg = POINT{x, y};
-    return TRUE;
+    return ExchangePoint(hdc, &DCState::brushOrg, x, y, old);
 }
 
 }  // extern "C"

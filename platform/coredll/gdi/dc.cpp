@@ -130,13 +130,6 @@ bool ReleaseWindowDC(HDC hdc)
 
 // ---- the API ----------------------------------------------------------------------------------
 
-static DC* LookupDC(HDC hdc)
-{
-    DC* dc = FindDC(hdc);
-    if (!dc) SetLastError(ERROR_INVALID_HANDLE);
-    return dc;
-}
-
 extern "C" {
 
 HDC WINAPI CreateCompatibleDC(HDC hdc)
@@ -237,105 +230,53 @@ int WINAPI GetDeviceCaps(HDC hdc, int index)
 
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF c)
 {
-    Guard g(Lock());
-    DC* dc = LookupDC(hdc);
-    if (!dc) return CLR_INVALID;
-    COLORREF old = dc->s.textColour;
-    dc->s.textColour = c & 0x00FFFFFF;
-    return old;
+    return ExchangeState(hdc, &DCState::textColour, c & 0x00FFFFFF).value_or(CLR_INVALID);
 }
 
 COLORREF WINAPI GetTextColor(HDC hdc)
 {
-    Guard g(Lock());
-    DC* dc = LookupDC(hdc);
-    return dc ? dc->s.textColour : CLR_INVALID;
+    return ReadState(hdc, &DCState::textColour).value_or(CLR_INVALID);
 }
 
 COLORREF WINAPI SetBkColor(HDC hdc, COLORREF c)
 {
-    Guard g(Lock());
-    DC* dc = LookupDC(hdc);
-    if (!dc) return CLR_INVALID;
-    COLORREF old = dc->s.bkColour;
-    dc->s.bkColour = c & 0x00FFFFFF;
-    return old;
+    return ExchangeState(hdc, &DCState::bkColour, c & 0x00FFFFFF).value_or(CLR_INVALID);
 }
 
 COLORREF WINAPI GetBkColor(HDC hdc)
 {
-    Guard g(Lock());
-    DC* dc = LookupDC(hdc);
-    return dc ? dc->s.bkColour : CLR_INVALID;
+    return ReadState(hdc, &DCState::bkColour).value_or(CLR_INVALID);
 }
 
 int WINAPI SetBkMode(HDC hdc, int mode)
 {
-    Guard g(Lock());
-    DC* dc = LookupDC(hdc);
-    if (!dc) return 0;
-    if (mode != TRANSPARENT && mode != OPAQUE) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    int old = dc->s.bkMode;
-    dc->s.bkMode = mode;
-    return old;
+    bool valid = mode == TRANSPARENT || mode == OPAQUE;
+    return ExchangeState(hdc, &DCState::bkMode, mode, valid).value_or(0);
 }
 
-int WINAPI GetBkMode(HDC hdc)
-{
-    Guard g(Lock());
-    DC* dc = LookupDC(hdc);
-    return dc ? dc->s.bkMode : 0;
-}
+int WINAPI GetBkMode(HDC hdc) { return ReadState(hdc, &DCState::bkMode).value_or(0); }
 
 UINT WINAPI SetTextAlign(HDC hdc, UINT mode)
 {
-    Guard g(Lock());
-    DC* dc = LookupDC(hdc);
-    if (!dc) return GDI_ERROR;
-    UINT old = dc->s.textAlign;
-    dc->s.textAlign = mode;
-    return old;
+    return ExchangeState(hdc, &DCState::textAlign, mode).value_or(GDI_ERROR);
 }
 
 UINT WINAPI GetTextAlign(HDC hdc)
 {
-    Guard g(Lock());
-    DC* dc = LookupDC(hdc);
-    return dc ? dc->s.textAlign : GDI_ERROR;
+    return ReadState(hdc, &DCState::textAlign).value_or(GDI_ERROR);
 }
 
 int WINAPI SetROP2(HDC hdc, int mode)
 {
-    Guard g(Lock());
-    DC* dc = LookupDC(hdc);
-    if (!dc) return 0;
-    if (mode < R2_BLACK || mode > R2_WHITE) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    int old = dc->s.rop2;
-    dc->s.rop2 = mode;
-    return old;
+    bool valid = mode >= R2_BLACK && mode <= R2_WHITE;
+    return ExchangeState(hdc, &DCState::rop2, mode, valid).value_or(0);
 }
 
-int WINAPI GetROP2(HDC hdc)
-{
-    Guard g(Lock());
-    DC* dc = LookupDC(hdc);
-    return dc ? dc->s.rop2 : 0;
-}
+int WINAPI GetROP2(HDC hdc) { return ReadState(hdc, &DCState::rop2).value_or(0); }
 
 int WINAPI SetStretchBltMode(HDC hdc, int mode)
 {
-    Guard g(Lock());
-    DC* dc = LookupDC(hdc);
-    if (!dc) return 0;
-    int old = dc->s.stretchMode;
-    dc->s.stretchMode = mode;
-    return old;
+    return ExchangeState(hdc, &DCState::stretchMode, mode).value_or(0);
 }
 
 COLORREF WINAPI GetNearestColor(HDC hdc, COLORREF c)
@@ -348,21 +289,15 @@ COLORREF WINAPI GetNearestColor(HDC hdc, COLORREF c)
 
 BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT pt)
 {
-    Guard g(Lock());
-    DC* dc = LookupDC(hdc);
-    if (!dc || !pt) return FALSE;
-    *pt = dc->s.viewportOrg;
+    std::optional<POINT> org = ReadState(hdc, &DCState::viewportOrg);
+    if (!org || !pt) return FALSE;
+    *pt = *org;
     return TRUE;
 }
 
 BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old)
 {
-    Guard g(Lock());
-    DC* dc = LookupDC(hdc);
-    if (!dc) return FALSE;
-    if (old) *old = dc->s.viewportOrg;
-    dc->s.viewportOrg = POINT{x, y};
-    return TRUE;
+    return ExchangePoint(hdc, &DCState::viewportOrg, x, y, old);
 }
 
 }  // extern "C"

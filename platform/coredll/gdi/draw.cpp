@@ -8,13 +8,6 @@ using namespace coredll::gdi;
 
 namespace {
 
-DC* LookupDC(HDC hdc)
-{
-    DC* dc = FindDC(hdc);
-    if (!dc) SetLastError(ERROR_INVALID_HANDLE);
-    return dc;
-}
-
 // An R2_ mode as a function of pen and destination: bit (P << 1 | D) of (mode - 1).
 uint32_t ApplyRop2(int mode, uint32_t p, uint32_t d)
 {
@@ -148,6 +141,39 @@ void FillPolygon(const gfx::Surface& s, const std::vector<gfx::Point>& pts, bool
             if (r > l) gfx::FillRect(s, gfx::Rect{l, y, r, y + 1}, brush, clip);
         }
     }
+}
+
+// What lines through n points (n > 0) may touch on the canvas, a pen of penWidth wide.
+gfx::Rect PointsBounds(const Canvas& c, const POINT* pts, int n, int penWidth)
+{
+    gfx::Rect bounds{pts[0].x, pts[0].y, pts[0].x + 1, pts[0].y + 1};
+    for (int i = 1; i < n; ++i)
+        bounds = gfx::BoundingUnion(bounds, {pts[i].x, pts[i].y, pts[i].x + 1, pts[i].y + 1});
+    int grow = penWidth / 2 + 1;
+    return gfx::Offset(gfx::Rect{bounds.left - grow, bounds.top - grow, bounds.right + grow,
+                                 bounds.bottom + grow},
+                       c.dx, c.dy);
+}
+
+// Polyline and Polygon take the same arguments: a DC and at least two points.
+DC* LookupPolyDC(HDC hdc, const POINT* pts, int n)
+{
+    DC* dc = LookupDC(hdc);
+    if (dc && (!pts || n < 2)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return dc;
+}
+
+// GetPixel and SetPixel reach a pixel only where the DC can draw: on its surface and inside its
+// clip. The pixel's place on the canvas, or nothing.
+std::optional<gfx::Point> PixelAt(const Canvas& c, int x, int y)
+{
+    gfx::Point p = c.map(x, y);
+    if (!c.ok() || !c.surface.Bounds().Contains(p.x, p.y)) return std::nullopt;
+    if (!c.clipAll && !c.clipRgn.Contains(p.x, p.y)) return std::nullopt;
+    return p;
 }
 
 }  // namespace
@@ -302,25 +328,14 @@ BOOL WINAPI RoundRect(HDC hdc, int l, int t, int r, int b, int cw, int ch)
 
 BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT old)
 {
-    Guard g(Lock());
-    DC* dc = LookupDC(hdc);
-    if (!dc) return FALSE;
-    if (old) *old = dc->s.pos;
-    dc->s.pos = POINT{x, y};
-    return TRUE;
+    return ExchangePoint(hdc, &DCState::pos, x, y, old);
 }
 
 static void DrawPolyline(DC* dc, Canvas& c, const POINT* pts, int n)
 {
     std::optional<gfx::Pen> pen = ResolvePen(dc);
     if (!pen || n < 2 || !c.ok()) return;
-    gfx::Rect bounds{pts[0].x, pts[0].y, pts[0].x + 1, pts[0].y + 1};
-    for (int i = 1; i < n; ++i)
-        bounds = gfx::BoundingUnion(bounds, {pts[i].x, pts[i].y, pts[i].x + 1, pts[i].y + 1});
-    int grow = pen->width / 2 + 1;
-    bounds =
-        gfx::Rect{bounds.left - grow, bounds.top - grow, bounds.right + grow, bounds.bottom + grow};
-    bounds = gfx::Offset(bounds, c.dx, c.dy);
+    gfx::Rect bounds = PointsBounds(c, pts, n, pen->width);
     gfx::Region holder;
     DrawShape(c, bounds, [&](const gfx::Surface& s, int dx, int dy, bool mask) {
         gfx::Pen p = *pen;
@@ -348,12 +363,8 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y)
 BOOL WINAPI Polyline(HDC hdc, const POINT* pts, int n)
 {
     Guard g(Lock());
-    DC* dc = LookupDC(hdc);
+    DC* dc = LookupPolyDC(hdc, pts, n);
     if (!dc) return FALSE;
-    if (!pts || n < 2) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     Canvas c(dc);
     DrawPolyline(dc, c, pts, n);
     return TRUE;
@@ -362,24 +373,14 @@ BOOL WINAPI Polyline(HDC hdc, const POINT* pts, int n)
 BOOL WINAPI Polygon(HDC hdc, const POINT* pts, int n)
 {
     Guard g(Lock());
-    DC* dc = LookupDC(hdc);
+    DC* dc = LookupPolyDC(hdc, pts, n);
     if (!dc) return FALSE;
-    if (!pts || n < 2) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     Canvas c(dc);
     if (!c.ok()) return TRUE;
     gfx::Brush brush;
     bool haveBrush = ResolveBrush(static_cast<HBRUSH>(dc->s.brush), c, brush);
     std::optional<gfx::Pen> pen = ResolvePen(dc);
-    gfx::Rect bounds{pts[0].x, pts[0].y, pts[0].x + 1, pts[0].y + 1};
-    for (int i = 1; i < n; ++i)
-        bounds = gfx::BoundingUnion(bounds, {pts[i].x, pts[i].y, pts[i].x + 1, pts[i].y + 1});
-    int grow = (pen ? pen->width : 0) / 2 + 1;
-    bounds = gfx::Offset(gfx::Rect{bounds.left - grow, bounds.top - grow, bounds.right + grow,
-                                   bounds.bottom + grow},
-                         c.dx, c.dy);
+    gfx::Rect bounds = PointsBounds(c, pts, n, pen ? pen->width : 0);
     gfx::Region holder;
     DrawShape(c, bounds, [&](const gfx::Surface& s, int dx, int dy, bool mask) {
         gfx::Clip clip = ShiftedClip(c, holder, dx, dy);
@@ -404,10 +405,8 @@ COLORREF WINAPI GetPixel(HDC hdc, int x, int y)
     DC* dc = LookupDC(hdc);
     if (!dc) return CLR_INVALID;
     Canvas c(dc);
-    gfx::Point p = c.map(x, y);
-    if (!c.ok() || !c.surface.Bounds().Contains(p.x, p.y)) return CLR_INVALID;
-    if (!c.clipAll && !c.clipRgn.Contains(p.x, p.y)) return CLR_INVALID;
-    return gfx::ToColorRef(c.surface.Row(p.y)[p.x]);
+    std::optional<gfx::Point> p = PixelAt(c, x, y);
+    return p ? gfx::ToColorRef(c.surface.Row(p->y)[p->x]) : CLR_INVALID;
 }
 
 COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF colour)
@@ -416,9 +415,9 @@ COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF colour)
     DC* dc = LookupDC(hdc);
     if (!dc) return CLR_INVALID;
     Canvas c(dc);
-    gfx::Point p = c.map(x, y);
-    if (!c.ok() || !c.surface.Bounds().Contains(p.x, p.y)) return CLR_INVALID;
-    if (!c.clipAll && !c.clipRgn.Contains(p.x, p.y)) return CLR_INVALID;
+    std::optional<gfx::Point> at = PixelAt(c, x, y);
+    if (!at) return CLR_INVALID;
+    gfx::Point p = *at;
     c.surface.Row(p.y)[p.x] = Colour(colour);
     c.touch({p.x, p.y, p.x + 1, p.y + 1});
     return colour & 0x00FFFFFF;

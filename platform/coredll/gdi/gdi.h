@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "gfx/Blit.h"
@@ -136,7 +138,41 @@ template <class T> T* FindAs(HGDIOBJ handle, DWORD type)
     return o && o->type == type ? static_cast<T*>(o) : nullptr;
 }
 DC* FindDC(HDC hdc);   // memory or window DC
+// FindDC for an API call: a bad handle also sets ERROR_INVALID_HANDLE.
+DC* LookupDC(HDC hdc);
 void Erase(HGDIOBJ handle);
+
+// What the calls that read or set one attribute of a DC share: the DC is looked up under the
+// lock (ERROR_INVALID_HANDLE when there is none), then one field of its state is read or
+// replaced. The field's value (the previous one when replacing) comes back, or nothing for a
+// bad handle or, when `valid` is false, a bad value (ERROR_INVALID_PARAMETER, state unchanged).
+template <class T> std::optional<T> ReadState(HDC hdc, T DCState::*field)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    if (!dc) return std::nullopt;
+    return dc->s.*field;
+}
+template <class T>
+std::optional<T> ExchangeState(HDC hdc, T DCState::*field, std::type_identity_t<T> value,
+                               bool valid = true)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    if (!dc) return std::nullopt;
+    if (!valid) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    return std::exchange(dc->s.*field, value);
+}
+// The ...OrgEx and MoveToEx form: the previous point goes to `old` when asked for.
+inline BOOL ExchangePoint(HDC hdc, POINT DCState::*field, int x, int y, LPPOINT old)
+{
+    std::optional<POINT> was = ExchangeState(hdc, field, POINT{x, y});
+    if (was && old) *old = *was;
+    return was.has_value();
+}
 
 // Stock objects (created on first use) and the default 1x1 bitmap of a memory DC.
 HGDIOBJ Stock(int index);

@@ -148,6 +148,13 @@ DC* FindDC(HDC hdc)
     return o && (o->type == OBJ_DC || o->type == OBJ_MEMDC) ? static_cast<DC*>(o) : nullptr;
 }
 
+DC* LookupDC(HDC hdc)
+{
+    DC* dc = FindDC(hdc);
+    if (!dc) SetLastError(ERROR_INVALID_HANDLE);
+    return dc;
+}
+
 void Erase(HGDIOBJ handle)
 {
     table().objects.erase(Key(handle));
@@ -274,11 +281,8 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h)
 HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type)
 {
     Guard g(Lock());
-    DC* dc = FindDC(hdc);
-    if (!dc) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
+    DC* dc = LookupDC(hdc);
+    if (!dc) return nullptr;
     switch (type) {
     case OBJ_PEN: return dc->s.pen;
     case OBJ_BRUSH: return dc->s.brush;

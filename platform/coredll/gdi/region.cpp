@@ -36,6 +36,22 @@ gfx::Rect Logical(DC* dc, const gfx::Rect& device)
     return gfx::Offset(device, -dc->s.viewportOrg.x, -dc->s.viewportOrg.y);
 }
 
+// IntersectClipRect and ExcludeClipRect: the DC's clip with a logical rectangle kept or taken
+// out becomes its clip region.
+int ChangeClip(HDC hdc, int l, int t, int r, int b, bool exclude)
+{
+    Guard g(Lock());
+    DC* dc = LookupDC(hdc);
+    if (!dc) return ERROR;
+    gfx::Region clip = CurrentClip(dc);
+    gfx::Rect device = gfx::Offset(gfx::Normalized(gfx::Rect{l, t, r, b}), dc->s.viewportOrg.x,
+                                   dc->s.viewportOrg.y);
+    if (exclude) clip.Subtract(device);
+    else clip.Intersect(device);
+    dc->s.clip = std::move(clip);
+    return Kind(*dc->s.clip);
+}
+
 }  // namespace
 
 extern "C" {
@@ -150,11 +166,8 @@ BOOL WINAPI FillRgn(HDC hdc, HRGN h, HBRUSH brush)
 int WINAPI SelectClipRgn(HDC hdc, HRGN h)
 {
     Guard g(Lock());
-    DC* dc = FindDC(hdc);
-    if (!dc) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return ERROR;
-    }
+    DC* dc = LookupDC(hdc);
+    if (!dc) return ERROR;
     if (!h) {
         dc->s.clip.reset();
         return SIMPLEREGION;
@@ -195,32 +208,12 @@ int WINAPI GetClipBox(HDC hdc, LPRECT out)
 
 int WINAPI IntersectClipRect(HDC hdc, int l, int t, int r, int b)
 {
-    Guard g(Lock());
-    DC* dc = FindDC(hdc);
-    if (!dc) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return ERROR;
-    }
-    gfx::Region clip = CurrentClip(dc);
-    clip.Intersect(gfx::Offset(gfx::Normalized(gfx::Rect{l, t, r, b}), dc->s.viewportOrg.x,
-                               dc->s.viewportOrg.y));
-    dc->s.clip = std::move(clip);
-    return Kind(*dc->s.clip);
+    return ChangeClip(hdc, l, t, r, b, false);
 }
 
 int WINAPI ExcludeClipRect(HDC hdc, int l, int t, int r, int b)
 {
-    Guard g(Lock());
-    DC* dc = FindDC(hdc);
-    if (!dc) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return ERROR;
-    }
-    gfx::Region clip = CurrentClip(dc);
-    clip.Subtract(gfx::Offset(gfx::Normalized(gfx::Rect{l, t, r, b}), dc->s.viewportOrg.x,
-                              dc->s.viewportOrg.y));
-    dc->s.clip = std::move(clip);
-    return Kind(*dc->s.clip);
+    return ChangeClip(hdc, l, t, r, b, true);
 }
 
 HPALETTE WINAPI CreatePalette(const LOGPALETTE* lp)
