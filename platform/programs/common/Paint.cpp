@@ -19,4 +19,19 @@ HDC BeginWindowPaint(HWND hwnd, PAINTSTRUCT* ps, RECT* client)
                             GetSysColor(COLOR_WINDOWTEXT));
 }
 
+void PaintOffscreen(HDC dc, const RECT& client, const std::function<void(HDC)>& paint)
+{
+    int width = client.right - client.left, height = client.bottom - client.top;
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+    if (mem && bitmap) {
+        HGDIOBJ old = SelectObject(mem, bitmap);
+        paint(mem);
+        BitBlt(dc, 0, 0, width, height, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, old);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (mem) DeleteDC(mem);
+}
+
 }  // namespace programs

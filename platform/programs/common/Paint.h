@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 namespace programs {
 
 // BeginPaint, the client rectangle in *client filled with fill, text drawn transparently in
@@ -12,5 +14,10 @@ HDC BeginFilledPaint(HWND hwnd, PAINTSTRUCT* ps, RECT* client, HBRUSH fill, COLO
 
 // The same in the window colours: COLOR_WINDOWTEXT on COLOR_WINDOW.
 HDC BeginWindowPaint(HWND hwnd, PAINTSTRUCT* ps, RECT* client);
+
+// Has paint draw the client rectangle into an off-screen bitmap of dc's kind, then copies it to
+// dc in one step, so that a paint of many layers never shows half done. Without the memory for
+// the bitmap nothing is drawn.
+void PaintOffscreen(HDC dc, const RECT& client, const std::function<void(HDC)>& paint);
 
 }  // namespace programs

@@ -4,6 +4,9 @@
 #include "CaptionShade.h"
 #include "Launch.h"
 #include "Shell.h"
+#include "common/Paint.h"
+#include "common/Process.h"
+#include "common/Window.h"
 
 #include <string>
 
@@ -37,8 +40,6 @@ constexpr COLORREF kSoftKeyText = RGB(255, 255, 255);
 constexpr WCHAR kOwnerPage[] = TEXT("\\Windows\\owner.exe");
 constexpr WCHAR kCalendarLink[] = TEXT("\\Windows\\calendar.lnk");
 constexpr WCHAR kContactsLink[] = TEXT("\\Windows\\addrbook.lnk");
-
-int Scaled(int base) { return base * GetMetrics().scale; }
 
 void Append(std::u16string& out, const WCHAR* text) { out += text; }
 
@@ -118,24 +119,13 @@ Desktop& Desktop::Instance()
 
 HWND Desktop::Create(HINSTANCE instance)
 {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = StaticWindowProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kDesktopClass;
-    if (!RegisterClassW(&wc)) return nullptr;
+    if (!programs::RegisterWindowClass(instance, {InstanceWindowProc<Desktop>, kDesktopClass}))
+        return nullptr;
     const Metrics& m = GetMetrics();
     int top = m.taskBarHeight();
     return CreateWindowExW(0, kDesktopClass, kDesktopTitle, WS_POPUP | WS_VISIBLE, 0, top,
                            m.screenWidth, m.screenHeight - top, nullptr, nullptr, instance,
                            nullptr);
-}
-
-LRESULT CALLBACK Desktop::StaticWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    Desktop& self = Instance();
-    if (msg == WM_CREATE) self.m_hwnd = hwnd;
-    if (hwnd != self.m_hwnd) return DefWindowProcW(hwnd, msg, wp, lp);
-    return self.WindowProc(msg, wp, lp);
 }
 
 LRESULT Desktop::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
@@ -201,15 +191,7 @@ void Desktop::OnButtonUp(int x, int y)
     if (GetCapture() == m_hwnd) ReleaseCapture();
     if (pressed == Spot::None || SpotAt(x, y) != pressed) return;
     switch (pressed) {
-    case Spot::Owner: {
-        PROCESS_INFORMATION pi = {};
-        if (CreateProcessW(kOwnerPage, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                           nullptr, &pi)) {
-            CloseHandle(pi.hThread);
-            CloseHandle(pi.hProcess);
-        }
-        break;
-    }
+    case Spot::Owner:    programs::StartProgram(kOwnerPage, nullptr); break;
     case Spot::Calendar: LaunchShortcut(kCalendarLink); break;
     case Spot::Contacts: LaunchShortcut(kContactsLink); break;
     case Spot::None: break;
@@ -222,19 +204,9 @@ void Desktop::Paint()
     HDC dc = BeginPaint(m_hwnd, &ps);
     RECT client;
     GetClientRect(m_hwnd, &client);
-    int width = client.right - client.left, height = client.bottom - client.top;
     SYSTEMTIME today;
     GetLocalTime(&today);
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-    if (mem && bitmap) {
-        HGDIOBJ old = SelectObject(mem, bitmap);
-        PaintInto(mem, client, today);
-        BitBlt(dc, 0, 0, width, height, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, old);
-    }
-    if (bitmap) DeleteObject(bitmap);
-    if (mem) DeleteDC(mem);
+    programs::PaintOffscreen(dc, client, [&](HDC mem) { PaintInto(mem, client, today); });
     EndPaint(m_hwnd, &ps);
     m_paintedDay = today.wDay;
 }

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "Shell.h"
+
 namespace shell {
 
 class Desktop {
@@ -14,7 +16,7 @@ public:
     HWND Create(HINSTANCE instance);
 
 private:
-    static LRESULT CALLBACK StaticWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    friend LRESULT CALLBACK InstanceWindowProc<Desktop>(HWND, UINT, WPARAM, LPARAM);
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp);
     enum class Spot { None, Owner, Calendar, Contacts };
 

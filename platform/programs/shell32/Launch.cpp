@@ -4,6 +4,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "common/Process.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -50,16 +52,9 @@ void SplitCommand(const std::u16string& command, std::u16string& image, std::u16
     args = command.substr(end);
 }
 
-bool Start(const std::u16string& image, std::u16string args)
+bool Start(const std::u16string& image, const std::u16string& args)
 {
-    if (image.empty()) return false;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(image.c_str(), args.empty() ? nullptr : args.data(), nullptr, nullptr,
-                        FALSE, 0, nullptr, nullptr, nullptr, &pi))
-        return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return true;
+    return !image.empty() && programs::StartProgram(image.c_str(), args.c_str());
 }
 
 }  // namespace

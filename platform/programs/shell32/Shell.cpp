@@ -1,6 +1,8 @@
 // The screen's metrics and the shell's fonts.
 #include "Shell.h"
 
+#include "common/Window.h"
+
 namespace shell {
 
 const Metrics& GetMetrics()
@@ -23,9 +25,7 @@ const Metrics& GetMetrics()
 
 HFONT CreateShellFont(int baseHeight, bool bold)
 {
-    return CreateFontW(-baseHeight * GetMetrics().scale, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL,
-                       FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, TEXT("Tahoma"));
+    return programs::CreateTahomaFont(Scaled(baseHeight), bold ? FW_BOLD : FW_NORMAL);
 }
 
 }  // namespace shell

@@ -25,7 +25,21 @@ struct Metrics {
 // Read once at start-up; the screen does not change while the device runs.
 const Metrics& GetMetrics();
 
+inline int Scaled(int base) { return base * GetMetrics().scale; }
+
 // A font of the device's face at a base pixel height (scaled), deleted by the caller.
 HFONT CreateShellFont(int baseHeight, bool bold);
+
+// The procedure of a class the shell makes one window of (the taskbar, the desktop): from
+// WM_CREATE on, that window's messages go to the one instance's WindowProc; anything before,
+// and any other window of the class, gets the default.
+template <class Window>
+LRESULT CALLBACK InstanceWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Window& self = Window::Instance();
+    if (msg == WM_CREATE) self.m_hwnd = hwnd;
+    if (hwnd != self.m_hwnd) return DefWindowProcW(hwnd, msg, wp, lp);
+    return self.WindowProc(msg, wp, lp);
+}
 
 }  // namespace shell

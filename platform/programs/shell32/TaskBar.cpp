@@ -6,6 +6,8 @@
 #include "CaptionShade.h"
 #include "Shell.h"
 #include "StartMenu.h"
+#include "common/Paint.h"
+#include "common/Window.h"
 #include "resource.h"
 
 namespace shell {
@@ -25,8 +27,6 @@ constexpr int kTitleMaxChars = 64;
 
 constexpr WCHAR kStartTitle[] = TEXT("Start");
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-
-int Scaled(int base) { return base * GetMetrics().scale; }
 
 RECT Rect(int left, int top, int right, int bottom)
 {
@@ -67,11 +67,8 @@ TaskBar& TaskBar::Instance()
 
 HWND TaskBar::Create(HINSTANCE instance)
 {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = StaticWindowProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kTaskBarClass;
-    if (!RegisterClassW(&wc)) return nullptr;
+    if (!programs::RegisterWindowClass(instance, {InstanceWindowProc<TaskBar>, kTaskBarClass}))
+        return nullptr;
     m_startIcon = LoadShellIcon(instance, IDI_START);
     m_volumeIcon = LoadShellIcon(instance, IDI_VOLUME);
     m_signalIcon = LoadShellIcon(instance, IDI_SIGNAL);
@@ -79,14 +76,6 @@ HWND TaskBar::Create(HINSTANCE instance)
     return CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kTaskBarClass, nullptr,
                            WS_POPUP | WS_VISIBLE, 0, 0, m.screenWidth, m.taskBarHeight(),
                            nullptr, nullptr, instance, nullptr);
-}
-
-LRESULT CALLBACK TaskBar::StaticWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    TaskBar& self = Instance();
-    if (msg == WM_CREATE) self.m_hwnd = hwnd;
-    if (hwnd != self.m_hwnd) return DefWindowProcW(hwnd, msg, wp, lp);
-    return self.WindowProc(msg, wp, lp);
 }
 
 LRESULT TaskBar::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
@@ -250,19 +239,9 @@ void TaskBar::Paint()
     HDC dc = BeginPaint(m_hwnd, &ps);
     RECT client;
     GetClientRect(m_hwnd, &client);
-    int width = client.right - client.left, height = client.bottom - client.top;
     View view = CurrentView();
     // Drawn off screen and copied in one step, so that the shading never shows half done.
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-    if (mem && bitmap) {
-        HGDIOBJ old = SelectObject(mem, bitmap);
-        PaintInto(mem, client, view);
-        BitBlt(dc, 0, 0, width, height, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, old);
-    }
-    if (bitmap) DeleteObject(bitmap);
-    if (mem) DeleteDC(mem);
+    programs::PaintOffscreen(dc, client, [&](HDC mem) { PaintInto(mem, client, view); });
     EndPaint(m_hwnd, &ps);
     m_painted = view;
 }

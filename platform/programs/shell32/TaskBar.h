@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Clock.h"
+#include "Shell.h"
 
 namespace shell {
 
@@ -37,7 +38,7 @@ private:
         RECT start, title, signal, volume, clock, corner;
     };
 
-    static LRESULT CALLBACK StaticWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    friend LRESULT CALLBACK InstanceWindowProc<TaskBar>(HWND, UINT, WPARAM, LPARAM);
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp);
 
     void OnCreate();

@@ -6,6 +6,7 @@
 #include "Launch.h"
 #include "Shell.h"
 #include "TaskBar.h"
+#include "common/Window.h"
 
 // The system's hook for naming the desktop window; the shell is its only caller, so it is
 // declared here rather than in an SDK header.
@@ -21,11 +22,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     if (!taskBar || !desktop || !PpcSetDesktopWindow(desktop)) return 1;
 
     shell::LaunchStartUp();
-
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return int(msg.wParam);
+    return programs::RunMessageLoop();
 }
