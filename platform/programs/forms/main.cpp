@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "common/Clipboard.h"
+#include "common/CommandLine.h"
 #include "common/Paint.h"
 #include "common/Window.h"
 #include "resource.h"
@@ -254,43 +255,12 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-const WCHAR* SkipBlanks(const WCHAR* p)
-{
-    while (*p == ' ' || *p == '\t') ++p;
-    return p;
-}
-
-bool ReadNumber(const WCHAR*& p, size_t* value)
-{
-    const WCHAR* q = p;
-    size_t n = 0;
-    int digits = 0;
-    while (*q >= '0' && *q <= '9' && digits < 9) {
-        n = n * 10 + size_t(*q++ - '0');
-        ++digits;
-    }
-    if (!digits || (*q && *q != ' ' && *q != '\t')) return false;
-    *value = n;
-    p = q;
-    return true;
-}
-
 void ParseCommandLine(const WCHAR* line)
 {
-    g_page.text = kSample;
-    if (!line) return;
-    const WCHAR* p = SkipBlanks(line);
-    size_t start = 0, end = 0;
-    bool select = false;
-    if (wcsncmp(p, TEXT("-select "), 8) == 0) {
-        const WCHAR* q = SkipBlanks(p + 8);
-        if (ReadNumber(q, &start) && (q = SkipBlanks(q), ReadNumber(q, &end))) {
-            select = true;
-            p = SkipBlanks(q);
-        }
-    }
-    if (*p) g_page.text = p;
-    if (select) {
+    programs::TextCommandLine options = programs::ParseTextCommandLine(line);
+    g_page.text = options.text.empty() ? kSample : options.text;
+    if (options.select) {
+        size_t start = options.selStart, end = options.selEnd;
         g_page.selStart = std::min({start, end, g_page.text.size()});
         g_page.selEnd = std::min(std::max(start, end), g_page.text.size());
     }

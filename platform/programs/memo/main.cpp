@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "common/Clipboard.h"
+#include "common/CommandLine.h"
 #include "common/Window.h"
 #include "resource.h"
 
@@ -19,54 +20,8 @@ constexpr WCHAR kClassName[] = TEXT("MemoWindow");
 constexpr WCHAR kTitle[] = TEXT("Memo");
 constexpr int kEditId = 100;
 
-struct Options {
-    std::u16string text;
-    bool select = false;
-    int selStart = 0, selEnd = 0;
-};
-
 HWND g_frame = nullptr;
 HWND g_edit = nullptr;
-
-const WCHAR* SkipBlanks(const WCHAR* p)
-{
-    while (*p == ' ' || *p == '\t') ++p;
-    return p;
-}
-
-// A decimal number at p; p moves past it. False (p unchanged) when there is none.
-bool ReadNumber(const WCHAR*& p, int* value)
-{
-    const WCHAR* q = p;
-    int n = 0, digits = 0;
-    while (*q >= '0' && *q <= '9' && digits < 9) {
-        n = n * 10 + (*q++ - '0');
-        ++digits;
-    }
-    if (!digits || (*q && *q != ' ' && *q != '\t')) return false;
-    *value = n;
-    p = q;
-    return true;
-}
-
-Options ParseOptions(const WCHAR* line)
-{
-    Options options;
-    if (!line) return options;
-    const WCHAR* p = SkipBlanks(line);
-    if (wcsncmp(p, TEXT("-select "), 8) == 0) {
-        const WCHAR* q = SkipBlanks(p + 8);
-        int start, end;
-        if (ReadNumber(q, &start) && (q = SkipBlanks(q), ReadNumber(q, &end))) {
-            options.select = true;
-            options.selStart = start;
-            options.selEnd = end;
-            p = SkipBlanks(q);
-        }
-    }
-    options.text = p;
-    return options;
-}
 
 // The edit control's selection as text.
 std::u16string SelectedText()
@@ -163,7 +118,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show)
 {
-    Options options = ParseOptions(commandLine);
+    programs::TextCommandLine options = programs::ParseTextCommandLine(commandLine);
 
     HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     g_frame = programs::CreateMainWindow(instance, {WindowProc, kClassName, IDI_MEMO, white},
