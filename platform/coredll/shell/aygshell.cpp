@@ -76,15 +76,13 @@ void LayOutBar(HWND hwnd, MenuBar* b)
 
 void PaintBar(HWND hwnd, MenuBar* b)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc) return;
-    RECT rc;
-    GetClientRect(hwnd, &rc);
+    ControlPaint p(hwnd, nullptr);
+    if (!p) return;
+    HDC dc = p.dc;
+    const RECT& rc = p.rc;
     int s = Scale();
     FillSolid(dc, rc, b->colour ? b->background : GetSysColor(COLOR_BTNFACE));
     FillSolid(dc, RECT{rc.left, rc.top, rc.right, rc.top + 1}, GetSysColor(COLOR_BTNSHADOW));
-    HGDIOBJ oldFont = SelectObject(dc, DefaultFont());
     SetBkMode(dc, TRANSPARENT);
     for (size_t i = 0; i < b->buttons.size(); ++i) {
         const BarButton& button = b->buttons[i];
@@ -111,8 +109,6 @@ void PaintBar(HWND hwnd, MenuBar* b)
                 FillSolid(dc, RECT{x, y, x + 2 * s, y + 2 * s}, ink);
             }
     }
-    SelectObject(dc, oldFont);
-    EndPaint(hwnd, &ps);
 }
 
 int ButtonAt(MenuBar* b, POINT pt)
@@ -211,13 +207,7 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 void RegisterMenuBarClass()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = MenuBarProc;
-        wc.cbWndExtra = sizeof(void*);
-        wc.lpszClassName = kMenuBarClass;
-        RegisterClassW(&wc);
-    });
+    std::call_once(once, [] { RegisterStateClass(kMenuBarClass, MenuBarProc, 0); });
 }
 
 // The buttons of a menu used as a bar: its top-level items.

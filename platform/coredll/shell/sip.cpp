@@ -110,13 +110,11 @@ void Press(Panel* p, const Key& key)
 
 void Paint(HWND hwnd, Panel* p)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc) return;
-    RECT client;
-    GetClientRect(hwnd, &client);
+    ControlPaint paint(hwnd, nullptr);
+    if (!paint) return;
+    HDC dc = paint.dc;
+    const RECT& client = paint.rc;
     FillSolid(dc, client, GetSysColor(COLOR_BTNFACE));
-    HGDIOBJ oldFont = SelectObject(dc, DefaultFont());
     SetBkMode(dc, TRANSPARENT);
     COLORREF frame = GetSysColor(COLOR_BTNSHADOW);
     for (int r = 0; r < int(std::size(kRows)); ++r)
@@ -132,8 +130,6 @@ void Paint(HWND hwnd, Panel* p)
             DrawTextW(dc, label.c_str(), int(label.size()), &kr,
                       DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
         }
-    SelectObject(dc, oldFont);
-    EndPaint(hwnd, &ps);
 }
 
 void SetPressed(HWND hwnd, Panel* p, int row, int key)
@@ -214,13 +210,7 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 HWND CreatePanel()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = PanelProc;
-        wc.cbWndExtra = sizeof(void*);
-        wc.lpszClassName = kSipClass;
-        RegisterClassW(&wc);
-    });
+    std::call_once(once, [] { RegisterStateClass(kSipClass, PanelProc, 0); });
     int h = InputPanelHeight();
     int y = ScreenHeight() - TaskbarHeight() - h;
     return CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kSipClass, u"", WS_POPUP | WS_BORDER,

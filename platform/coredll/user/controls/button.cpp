@@ -214,20 +214,14 @@ void PaintOwnerDraw(HWND hwnd, HDC dc, Button* b, const RECT& rc, DWORD style)
 
 void Paint(HWND hwnd, Button* b)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc) return;
-    RECT rc;
-    GetClientRect(hwnd, &rc);
+    ControlPaint p(hwnd, b->font);
+    if (!p) return;
     DWORD style = DWORD(GetWindowLongW(hwnd, GWL_STYLE));
-    HGDIOBJ oldFont = SelectObject(dc, b->font ? b->font : DefaultFont());
     UINT type = style & BS_TYPEMASK;
-    if (type == BS_OWNERDRAW) PaintOwnerDraw(hwnd, dc, b, rc, style);
-    else if (type == BS_GROUPBOX) PaintGroup(hwnd, dc, rc);
-    else if (IsPushType(type) || (style & BS_PUSHLIKE)) PaintPush(hwnd, dc, b, rc, style);
-    else PaintCheck(hwnd, dc, b, rc, style);
-    SelectObject(dc, oldFont);
-    EndPaint(hwnd, &ps);
+    if (type == BS_OWNERDRAW) PaintOwnerDraw(hwnd, p.dc, b, p.rc, style);
+    else if (type == BS_GROUPBOX) PaintGroup(hwnd, p.dc, p.rc);
+    else if (IsPushType(type) || (style & BS_PUSHLIKE)) PaintPush(hwnd, p.dc, b, p.rc, style);
+    else PaintCheck(hwnd, p.dc, b, p.rc, style);
 }
 
 bool Inside(HWND hwnd, LPARAM lp)
@@ -368,12 +362,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 void RegisterButtonClass()
 {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = ButtonProc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.lpszClassName = u"BUTTON";
-    RegisterClassW(&wc);
+    RegisterStateClass(u"BUTTON", ButtonProc);
 }
 
 }  // namespace coredll::ui

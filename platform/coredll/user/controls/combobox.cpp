@@ -107,14 +107,12 @@ void Close(HWND hwnd, Combo* c, bool chosen, int index)
 
 void Paint(HWND hwnd, Combo* c)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc) return;
-    RECT rc;
-    GetClientRect(hwnd, &rc);
+    ControlPaint p(hwnd, c->font);
+    if (!p) return;
+    HDC dc = p.dc;
+    const RECT& rc = p.rc;
     DWORD style = StyleOf(hwnd);
     bool enabled = !(style & WS_DISABLED);
-    HGDIOBJ oldFont = SelectObject(dc, c->font ? c->font : DefaultFont());
     HBRUSH back = ControlColours(hwnd, dc, WM_CTLCOLOREDIT);
     COLORREF ink = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
     int s = Scale();
@@ -140,8 +138,6 @@ void Paint(HWND hwnd, Combo* c)
               c->list ? GetSysColor(COLOR_HIGHLIGHTTEXT) : (enabled ? frame : GetSysColor(COLOR_GRAYTEXT)),
               Arrow::Down);
     FrameSolid(dc, rc, frame);
-    SelectObject(dc, oldFont);
-    EndPaint(hwnd, &ps);
 }
 
 void OnKeyDown(HWND hwnd, Combo* c, WPARAM vk)
@@ -377,12 +373,7 @@ void ComboCancel(HWND combo)
 
 void RegisterComboClass()
 {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = ComboProc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.lpszClassName = u"COMBOBOX";
-    RegisterClassW(&wc);
+    RegisterStateClass(u"COMBOBOX", ComboProc);
 }
 
 }  // namespace coredll::ui

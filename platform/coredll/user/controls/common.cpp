@@ -24,6 +24,16 @@ void RegisterSystemClasses()
     });
 }
 
+void RegisterStateClass(const char16_t* name, WNDPROC proc, UINT style)
+{
+    WNDCLASSW wc{};
+    wc.style = style;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = sizeof(void*);
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
+}
+
 int Scale() { return Process().dpi >= 192 ? 2 : 1; }
 int ScreenWidth() { return Process().screenWidth; }
 int ScreenHeight() { return Process().screenHeight; }
@@ -211,6 +221,21 @@ void Redraw(HWND hwnd)
 {
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);
+}
+
+ControlPaint::ControlPaint(HWND hwnd, HFONT font) : hwnd_(hwnd)
+{
+    dc = BeginPaint(hwnd, &ps_);
+    if (!dc) return;
+    GetClientRect(hwnd, &rc);
+    oldFont_ = SelectObject(dc, font ? font : DefaultFont());
+}
+
+ControlPaint::~ControlPaint()
+{
+    if (!dc) return;
+    SelectObject(dc, oldFont_);
+    EndPaint(hwnd_, &ps_);
 }
 
 LRESULT DefSimpleControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, HFONT& font)

@@ -20,6 +20,10 @@ namespace coredll::ui {
 // dialog class in this process; the first call does it, later calls return at once.
 void RegisterSystemClasses();
 
+// Registers a window class whose windows keep their state behind a pointer in their first extra
+// bytes (ControlState below); the predefined controls are global classes, serving every module.
+void RegisterStateClass(const char16_t* name, WNDPROC proc, UINT style = CS_GLOBALCLASS);
+
 void RegisterButtonClass();
 void RegisterStaticClass();
 void RegisterEditClass();
@@ -87,9 +91,55 @@ void NotifyParent(HWND control, UINT code);
 // Repaints a window now (its whole client area).
 void Redraw(HWND hwnd);
 
+// A control's WM_PAINT from BeginPaint to EndPaint: the DC with the control's font selected
+// (the default font when it has none) and the client rectangle. Leaving the scope puts the old
+// font back and ends the paint. False when BeginPaint gave no DC.
+class ControlPaint {
+public:
+    ControlPaint(HWND hwnd, HFONT font);
+    ~ControlPaint();
+    ControlPaint(const ControlPaint&) = delete;
+    ControlPaint& operator=(const ControlPaint&) = delete;
+    explicit operator bool() const { return dc != nullptr; }
+
+    HDC dc = nullptr;
+    RECT rc{};
+
+private:
+    HWND hwnd_;
+    PAINTSTRUCT ps_{};
+    HGDIOBJ oldFont_ = nullptr;
+};
+
 // DefWindowProcW for the simple controls (buttons and statics), which also paint their own
 // background, repaint on a new text or enabled state, and keep the font they draw with in font.
 LRESULT DefSimpleControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, HFONT& font);
+
+// ---- modal loops ------------------------------------------------------------------------------
+
+// The queue as a nested modal loop (a dialog's, a menu's) reads it: Get is GetMessageW, false
+// when the loop must end. A WM_QUIT ends the loop and is posted again by RepostQuit once the loop
+// has cleaned up, so that the program's own loop ends too.
+class ModalMessages {
+public:
+    bool Get(MSG& msg)
+    {
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            quit_ = true;
+            code_ = int(msg.wParam);
+        }
+        return got > 0;
+    }
+    void RepostQuit() const
+    {
+        if (quit_) PostQuitMessage(code_);
+    }
+
+private:
+    bool quit_ = false;
+    int code_ = 0;
+};
 
 // ---- dialogs ----------------------------------------------------------------------------------
 

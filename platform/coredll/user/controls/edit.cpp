@@ -497,13 +497,11 @@ void OnChar(HWND hwnd, Edit* e, WCHAR ch)
 
 void Paint(HWND hwnd, Edit* e)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc) return;
+    ControlPaint p(hwnd, e->font);
+    if (!p) return;
+    HDC dc = p.dc;
+    const RECT& rc = p.rc;
     DWORD style = StyleOf(hwnd);
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    HGDIOBJ oldFont = SelectObject(dc, e->font ? e->font : DefaultFont());
     bool enabled = !(style & WS_DISABLED);
     HBRUSH back = ControlColours(hwnd, dc, (style & ES_READONLY) || !enabled
                                                ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
@@ -545,8 +543,6 @@ void Paint(HWND hwnd, Edit* e)
         }
         if (!Multi(style)) break;
     }
-    SelectObject(dc, oldFont);
-    EndPaint(hwnd, &ps);
 }
 
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -827,12 +823,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 void RegisterEditClass()
 {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = EditProc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.lpszClassName = u"EDIT";
-    RegisterClassW(&wc);
+    RegisterStateClass(u"EDIT", EditProc);
 }
 
 }  // namespace coredll::ui

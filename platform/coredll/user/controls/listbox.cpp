@@ -217,15 +217,12 @@ void ScrollBy(HWND hwnd, ListModel& m, ListHit hit)
 
 void PaintBox(HWND hwnd, ListBox* lb)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc) return;
-    HGDIOBJ old = SelectObject(dc, lb->font ? lb->font : DefaultFont());
-    HBRUSH back = ControlColours(hwnd, dc, WM_CTLCOLORLISTBOX);
-    COLORREF ink = (StyleOf(hwnd) & WS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : GetTextColor(dc);
-    PaintList(dc, lb->m, Area(hwnd), -1, lb->focused, back, ink);
-    SelectObject(dc, old);
-    EndPaint(hwnd, &ps);
+    ControlPaint p(hwnd, lb->font);
+    if (!p) return;
+    HBRUSH back = ControlColours(hwnd, p.dc, WM_CTLCOLORLISTBOX);
+    COLORREF ink =
+        (StyleOf(hwnd) & WS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : GetTextColor(p.dc);
+    PaintList(p.dc, lb->m, Area(hwnd), -1, lb->focused, back, ink);
 }
 
 int KeyTarget(HWND hwnd, const ListModel& m, WPARAM vk)
@@ -454,14 +451,10 @@ LRESULT CALLBACK DropListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (!dc) return 0;
-        HGDIOBJ old = SelectObject(dc, d->font ? d->font : DefaultFont());
-        PaintList(dc, *d->model, Area(hwnd), d->hot, false, GetSysColorBrush(COLOR_WINDOW),
-                  GetSysColor(COLOR_WINDOWTEXT));
-        SelectObject(dc, old);
-        EndPaint(hwnd, &ps);
+        ControlPaint p(hwnd, d->font);
+        if (p)
+            PaintList(p.dc, *d->model, Area(hwnd), d->hot, false, GetSysColorBrush(COLOR_WINDOW),
+                      GetSysColor(COLOR_WINDOWTEXT));
         return 0;
     }
     case WM_LBUTTONDOWN: {
@@ -546,15 +539,8 @@ int ComboListHotItem(HWND list)
 
 void RegisterListClasses()
 {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = ListBoxProc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.lpszClassName = u"LISTBOX";
-    RegisterClassW(&wc);
-    wc.lpfnWndProc = DropListProc;
-    wc.lpszClassName = kComboListClass;
-    RegisterClassW(&wc);
+    RegisterStateClass(u"LISTBOX", ListBoxProc);
+    RegisterStateClass(kComboListClass, DropListProc);
 }
 
 }  // namespace coredll::ui

@@ -79,14 +79,12 @@ void PaintText(HWND hwnd, HDC dc, const RECT& rc, DWORD style)
 
 void Paint(HWND hwnd, Static* s)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc) return;
-    RECT rc;
-    GetClientRect(hwnd, &rc);
+    ControlPaint p(hwnd, s->font);
+    if (!p) return;
+    HDC dc = p.dc;
+    const RECT& rc = p.rc;
     DWORD style = DWORD(GetWindowLongW(hwnd, GWL_STYLE));
     UINT type = TypeOf(style);
-    HGDIOBJ oldFont = SelectObject(dc, s->font ? s->font : DefaultFont());
     switch (type) {
     case SS_BLACKRECT: FillSolid(dc, rc, GetSysColor(COLOR_WINDOWFRAME)); break;
     case SS_GRAYRECT: FillSolid(dc, rc, GetSysColor(COLOR_BTNSHADOW)); break;
@@ -140,8 +138,6 @@ void Paint(HWND hwnd, Static* s)
         break;
     }
     }
-    SelectObject(dc, oldFont);
-    EndPaint(hwnd, &ps);
 }
 
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -219,12 +215,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 void RegisterStaticClass()
 {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = StaticProc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.lpszClassName = u"STATIC";
-    RegisterClassW(&wc);
+    RegisterStateClass(u"STATIC", StaticProc);
 }
 
 }  // namespace coredll::ui
