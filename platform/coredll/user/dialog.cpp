@@ -332,18 +332,9 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner)
     }
     // A modal dialog shows whether or not its template says WS_VISIBLE.
     if (!st->ended && !st->destroyed) ShowWindow(dialog, SW_SHOW);
-    bool quit = false;
-    int quitCode = 0;
-    while (!st->ended && !st->destroyed) {
-        MSG msg;
-        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0) {
-                quit = true;
-                quitCode = int(msg.wParam);
-            }
-            break;
-        }
+    ModalMessages queue;
+    MSG msg;
+    while (!st->ended && !st->destroyed && queue.Get(msg)) {
         if (!IsDialogMessageW(dialog, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
@@ -355,7 +346,7 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner)
     INT_PTR result = st->ended ? st->result : 0;
     if (!st->destroyed) DestroyWindow(dialog);
     if (owner && front && IsWindowVisible(owner)) SetForegroundWindow(owner);
-    if (quit) PostQuitMessage(quitCode);   // the program's own loop ends too
+    queue.RepostQuit();
     return result;
 }
 

@@ -111,6 +111,23 @@ Item* Locate(Menu* m, UINT position, bool byPosition)
     return FindByCommand(m, position);
 }
 
+// InsertMenuW and InsertMenuItemW: the item goes before the one at `position`, or before the
+// menu's own (not a submenu's) item with command `position`; at the end when there is none.
+void InsertItem(Menu& m, UINT position, bool byPosition, Item item)
+{
+    size_t at = m.items.size();
+    if (byPosition) {
+        if (position < at) at = position;
+    } else {
+        for (size_t i = 0; i < m.items.size(); ++i)
+            if (!m.items[i].submenu && m.items[i].id == position) {
+                at = i;
+                break;
+            }
+    }
+    m.items.insert(m.items.begin() + long(at), std::move(item));
+}
+
 HMENU BuildMenu(const std::vector<res::MenuItem>& items, bool popup, int depth)
 {
     HMENU menu = NewMenu(popup);
@@ -586,18 +603,9 @@ UINT Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude
     ok = true;
     HWND root = tr.levels.front()->hwnd;
     SetCapture(root);
-    bool quit = false;
-    int quitCode = 0;
-    while (!tr.done) {
-        MSG msg;
-        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0) {
-                quit = true;
-                quitCode = int(msg.wParam);
-            }
-            break;
-        }
+    ModalMessages queue;
+    MSG msg;
+    while (!tr.done && queue.Get(msg)) {
         if (msg.message == WM_KEYDOWN) {
             OnKey(tr, msg.wParam);
         } else if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
@@ -616,7 +624,7 @@ UINT Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude
     DestroyWindow(root);
     tr.levels.clear();
     t_tracker = nullptr;
-    if (quit) PostQuitMessage(quitCode);
+    queue.RepostQuit();
     return tr.chosen;
 }
 
@@ -648,17 +656,9 @@ BOOL WINAPI InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCW
     Item item;
     if (!ItemFromFlags(flags, id, content, item)) return Fail(ERROR_INVALID_MENU_HANDLE);
     if (item.submenu == menu) return Fail(ERROR_INVALID_PARAMETER);
-    size_t at = m->items.size();
-    if (flags & MF_BYPOSITION) {
-        if (position < at) at = position;
-    } else if (position != UINT(-1)) {
-        for (size_t i = 0; i < m->items.size(); ++i)
-            if (!m->items[i].submenu && m->items[i].id == position) {
-                at = i;
-                break;
-            }
-    }
-    m->items.insert(m->items.begin() + long(at), std::move(item));
+    // By command, -1 stands for the end.
+    bool byPosition = (flags & MF_BYPOSITION) || position == UINT(-1);
+    InsertItem(*m, position, byPosition, std::move(item));
     return TRUE;
 }
 
@@ -842,17 +842,7 @@ BOOL WINAPI InsertMenuItemW(HMENU menu, UINT position, BOOL byPosition, LPCMENUI
     if (!m) return Fail(ERROR_INVALID_MENU_HANDLE);
     Item item;
     if (!ApplyInfo(item, menu, info)) return FALSE;
-    size_t at = m->items.size();
-    if (byPosition) {
-        if (position < at) at = position;
-    } else {
-        for (size_t i = 0; i < m->items.size(); ++i)
-            if (!m->items[i].submenu && m->items[i].id == position) {
-                at = i;
-                break;
-            }
-    }
-    m->items.insert(m->items.begin() + long(at), std::move(item));
+    InsertItem(*m, position, byPosition, std::move(item));
     return TRUE;
 }
 
