@@ -213,6 +213,30 @@ std::span<const uint8_t> TemplateBytes(const void* tmpl)
     return {p, kMaxInMemoryTemplate};
 }
 
+// A template given in memory: its bytes, or ERROR_INVALID_PARAMETER for none.
+std::optional<std::span<const uint8_t>> MemoryTemplate(const void* tmpl)
+{
+    if (!tmpl) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    return TemplateBytes(tmpl);
+}
+
+// What loading and parsing menu and dialog templates share: no bytes (the error is set) give
+// nothing, and bytes that do not parse are ERROR_INVALID_DATA.
+template <class T>
+std::optional<T> ParseTemplate(std::optional<std::span<const uint8_t>> bytes,
+                               std::optional<T> (*parse)(std::span<const uint8_t>, std::string*))
+{
+    if (!bytes)
+        return std::nullopt;
+    std::optional<T> parsed = parse(*bytes, nullptr);
+    if (!parsed)
+        SetLastError(ERROR_INVALID_DATA);
+    return parsed;
+}
+
 }  // namespace
 
 void SetMainModule(void* module) { Modules().SetMain(module); }
@@ -258,48 +282,24 @@ std::optional<std::span<const uint8_t>> FindResourceData(HMODULE module, LPCWSTR
 
 std::optional<res::Menu> LoadMenuTemplate(HMODULE module, LPCWSTR name)
 {
-    auto data = FindResourceData(module, name, MAKEINTRESOURCEW(res::kMenu));
-    if (!data)
-        return std::nullopt;
-    auto menu = res::ParseMenu(*data);
-    if (!menu)
-        SetLastError(ERROR_INVALID_DATA);
-    return menu;
+    return ParseTemplate(FindResourceData(module, name, MAKEINTRESOURCEW(res::kMenu)),
+                         res::ParseMenu);
 }
 
 std::optional<res::Dialog> LoadDialogTemplate(HMODULE module, LPCWSTR name)
 {
-    auto data = FindResourceData(module, name, MAKEINTRESOURCEW(res::kDialog));
-    if (!data)
-        return std::nullopt;
-    auto dialog = res::ParseDialog(*data);
-    if (!dialog)
-        SetLastError(ERROR_INVALID_DATA);
-    return dialog;
+    return ParseTemplate(FindResourceData(module, name, MAKEINTRESOURCEW(res::kDialog)),
+                         res::ParseDialog);
 }
 
 std::optional<res::Dialog> ParseDialogTemplate(const void* tmpl)
 {
-    if (!tmpl) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return std::nullopt;
-    }
-    auto dialog = res::ParseDialog(TemplateBytes(tmpl));
-    if (!dialog)
-        SetLastError(ERROR_INVALID_DATA);
-    return dialog;
+    return ParseTemplate(MemoryTemplate(tmpl), res::ParseDialog);
 }
 
 std::optional<res::Menu> ParseMenuTemplate(const void* tmpl)
 {
-    if (!tmpl) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return std::nullopt;
-    }
-    auto menu = res::ParseMenu(TemplateBytes(tmpl));
-    if (!menu)
-        SetLastError(ERROR_INVALID_DATA);
-    return menu;
+    return ParseTemplate(MemoryTemplate(tmpl), res::ParseMenu);
 }
 
 }  // namespace coredll
