@@ -36,9 +36,11 @@ const gfx::Font* Font::get()
     return font.get();
 }
 
+HGDIOBJ SelectedFont(const DC* dc) { return dc->s.font ? dc->s.font : Stock(SYSTEM_FONT); }
+
 const gfx::Font* DCFont(DC* dc)
 {
-    auto* f = FindAs<Font>(dc->s.font ? dc->s.font : Stock(SYSTEM_FONT), OBJ_FONT);
+    auto* f = FindAs<Font>(SelectedFont(dc), OBJ_FONT);
     return f ? f->get() : nullptr;
 }
 
@@ -124,7 +126,7 @@ int WINAPI GetTextFaceW(HDC hdc, int count, LPWSTR out)
 {
     Guard g(Lock());
     DC* dc = FindDC(hdc);
-    auto* f = dc ? FindAs<Font>(dc->s.font ? dc->s.font : Stock(SYSTEM_FONT), OBJ_FONT) : nullptr;
+    auto* f = dc ? FindAs<Font>(SelectedFont(dc), OBJ_FONT) : nullptr;
     if (!f) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;

@@ -220,6 +220,8 @@ private:
 // (HBRUSH)(COLOR_x + 1) form is accepted.
 bool ResolveBrush(HBRUSH brush, Canvas& canvas, gfx::Brush& out);
 std::optional<gfx::Pen> ResolvePen(DC* dc);
+// The font a DC draws with: the system font (made when first asked for) until one is selected.
+HGDIOBJ SelectedFont(const DC* dc);
 const gfx::Font* DCFont(DC* dc);
 
 inline gfx::Colour Colour(COLORREF c) { return gfx::FromColorRef(c & 0x00FFFFFF); }

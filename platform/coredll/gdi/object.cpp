@@ -247,8 +247,7 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h)
     case OBJ_PEN: old = dc->s.pen; dc->s.pen = h; break;
     case OBJ_BRUSH: old = dc->s.brush; dc->s.brush = h; break;
     case OBJ_FONT:
-        // A DC starts with the system font, made when first asked for.
-        old = dc->s.font ? dc->s.font : Stock(SYSTEM_FONT);
+        old = SelectedFont(dc);
         dc->s.font = h;
         break;
     case OBJ_BITMAP: {
@@ -286,7 +285,7 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type)
     switch (type) {
     case OBJ_PEN: return dc->s.pen;
     case OBJ_BRUSH: return dc->s.brush;
-    case OBJ_FONT: return dc->s.font ? dc->s.font : Stock(SYSTEM_FONT);
+    case OBJ_FONT: return SelectedFont(dc);
     case OBJ_BITMAP: return dc->s.bitmap;
     case OBJ_PAL: return dc->s.palette ? dc->s.palette : Stock(DEFAULT_PALETTE);
     default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
