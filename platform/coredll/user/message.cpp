@@ -219,6 +219,20 @@ BOOL Get(MSG* m, HWND hwnd, UINT minMsg, UINT maxMsg, uint32_t flags)
     return TRUE;
 }
 
+// PostMessageW and PostThreadMessageW: p names the window or the thread; the rest is alike.
+BOOL Post(proto::Post p, UINT msg, WPARAM wp, LPARAM lp)
+{
+    p.message = msg;
+    p.wParam = uint64_t(wp);
+    p.lParam = uint64_t(lp);
+    proto::Status r = Call(p);
+    if (r.error) {
+        SetLastError(r.error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 }  // namespace
 
 void QueueTranslatedChar(const MSG& msg)
@@ -273,24 +287,14 @@ BOOL WINAPI PostMessageW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     }
     proto::Post p;
     p.hwnd = Wire(hwnd);
-    p.message = msg;
-    p.wParam = uint64_t(wp);
-    p.lParam = uint64_t(lp);
-    proto::Status r = Call(p);
-    if (r.error) { SetLastError(r.error); return FALSE; }
-    return TRUE;
+    return Post(p, msg, wp, lp);
 }
 
 BOOL WINAPI PostThreadMessageW(DWORD tid, UINT msg, WPARAM wp, LPARAM lp)
 {
     proto::Post p;
     p.tid = tid ? tid : CurrentThreadId();
-    p.message = msg;
-    p.wParam = uint64_t(wp);
-    p.lParam = uint64_t(lp);
-    proto::Status r = Call(p);
-    if (r.error) { SetLastError(r.error); return FALSE; }
-    return TRUE;
+    return Post(p, msg, wp, lp);
 }
 
 void WINAPI PostQuitMessage(int exitCode)
