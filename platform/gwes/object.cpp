@@ -38,6 +38,7 @@ bool Server::objectSignalled(KernelObject* o, Thread* t) const
         auto it = processes.find(o->pid);
         return it == processes.end() || it->second->state == ProcessState::Exited;
     }
+    case ObjectKind::Thread: return o->ended;
     case ObjectKind::Mutex: return o->owner == nullptr || o->owner == t;
     case ObjectKind::Event: return o->signalled;
     case ObjectKind::RegKey: return false;

@@ -195,6 +195,9 @@ Thread* Server::attachThread(Connection* c, const Hello& hello, u32& error)
     t->tid = hello.hostTid;
     t->process = p;
     t->connection = c;
+    t->object = std::make_shared<KernelObject>();
+    t->object->kind = ObjectKind::Thread;
+    t->object->tid = t->tid;
     t->lastRead = now;
     c->thread = t.get();
     threads[t->tid] = t.get();
@@ -226,6 +229,10 @@ void Server::detachThread(Thread* t)
     failSendsTo(t);
     failSendsFrom(t);
     releaseMutexesOf(t);
+    // Its handles are signalled; without an ExitThread of its own the thread ended with its
+    // process.
+    t->object->ended = true;
+    t->object->exitCode = t->exitCodeSet ? t->exitCode : t->process->exitCode;
     threads.erase(t->tid);
     changed();
     Process* p = t->process;
@@ -328,6 +335,36 @@ void Server::onTerminateProcess(Connection* c, TerminateProcess& req)
     else if (p->state == ProcessState::Exited) r.error = kErrAccessDenied;
     else endProcess(p, req.exitCode);
     reply(c, r);
+}
+
+void Server::onThreadHandle(Connection* c, ThreadHandle&)
+{
+    ThreadHandle::Reply r;
+    if (Thread* t = caller(c)) r.handle = addHandle(t->object, t->process->pid);
+    else r.error = kErrAccessDenied;
+    reply(c, r);
+}
+
+void Server::onThreadInfo(Connection* c, ThreadInfo& req)
+{
+    ThreadInfo::Reply r;
+    if (KernelObject* o = object(req.handle, ObjectKind::Thread)) {
+        r.tid = o->tid;
+        r.running = o->ended ? 0 : 1;
+        r.exitCode = o->ended ? o->exitCode : 259;
+    } else {
+        r.error = kErrInvalidHandle;
+    }
+    reply(c, r);
+}
+
+void Server::onExitThread(Connection* c, ExitThread& req)
+{
+    if (Thread* t = caller(c)) {
+        t->exitCode = req.exitCode;
+        t->exitCodeSet = true;
+    }
+    reply(c, Empty{});
 }
 
 void Server::onExitProcess(Connection* c, ExitProcess& req)

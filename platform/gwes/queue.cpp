@@ -31,6 +31,7 @@ void Server::notify(Window* w, u32 message, u64 wParam, u64 lParam)
     m->record.message = message;
     m->record.wParam = wParam;
     m->record.lParam = lParam;
+    m->record.fromServer = 1;
     w->thread->incoming.push_back(std::move(m));
 }
 

@@ -22,6 +22,7 @@ using namespace proto;
 struct Connection;
 struct Process;
 struct Thread;
+struct KernelObject;
 struct Window;
 struct SentMessage;
 
@@ -73,6 +74,9 @@ struct Thread {
     int64_t lastRead = 0;           // device time the thread last asked for messages
     u32 focus = 0;                  // the thread's focus window
     u32 active = 0;                 // the thread's active window
+    std::shared_ptr<KernelObject> object;   // what its handles wait on
+    bool exitCodeSet = false;
+    u32 exitCode = 0;
 };
 
 enum class ProcessState { Starting, Running, Exited };
@@ -93,7 +97,7 @@ struct Process {
 
 // ---- kernel objects ---------------------------------------------------------------------------
 
-enum class ObjectKind { Process, Mutex, Event, RegKey };
+enum class ObjectKind { Process, Thread, Mutex, Event, RegKey };
 
 struct KernelObject {
     ObjectKind kind;
@@ -107,6 +111,10 @@ struct KernelObject {
     bool signalled = false;
     // Process
     u32 pid = 0;
+    // Thread: signalled once the thread has ended
+    u32 tid = 0;
+    bool ended = false;
+    u32 exitCode = 259;
     // RegKey
     u64 key = 0;
 };
@@ -319,7 +327,7 @@ struct Server {
     // ---- timers and clock (timer.cpp)
     void fireTimers();
     int64_t nextDeadline() const;
-    bool quiescent() const;
+    bool quiescent(std::string* busy = nullptr) const;
     void stepClock();
 
     // ---- input (input.cpp)
@@ -354,6 +362,7 @@ struct Server {
     GWES_HANDLER(ProcessInfo) GWES_HANDLER(TerminateProcess) GWES_HANDLER(ExitProcess)
     GWES_HANDLER(CloseHandle) GWES_HANDLER(Wait) GWES_HANDLER(Sleep) GWES_HANDLER(CreateMutex)
     GWES_HANDLER(ReleaseMutex) GWES_HANDLER(CreateEvent) GWES_HANDLER(SetEvent)
+    GWES_HANDLER(ThreadHandle) GWES_HANDLER(ThreadInfo) GWES_HANDLER(ExitThread)
     GWES_HANDLER(CreateWindow) GWES_HANDLER(DestroyWindow) GWES_HANDLER(FinishDestroy)
     GWES_HANDLER(QueryWindow) GWES_HANDLER(SetWindowText) GWES_HANDLER(SetWindowLong)
     GWES_HANDLER(ShowWindow) GWES_HANDLER(EnableWindow) GWES_HANDLER(SetWindowPos)

@@ -37,18 +37,28 @@ int64_t Server::nextDeadline() const
     return best;
 }
 
-bool Server::quiescent() const
+// Whether every device thread waits with nothing to deliver and no process is on its way in or
+// out; otherwise what keeps the device busy, for the log.
+bool Server::quiescent(std::string* busy) const
 {
+    auto say = [busy](const std::string& why) {
+        if (busy) *busy = why;
+        return false;
+    };
     for (const auto& [pid, p] : processes) {
-        if (p->state == ProcessState::Starting) return false;
-        if (p->state == ProcessState::Running && p->threads.empty()) return false;   // exiting
+        if (p->state == ProcessState::Starting)
+            return say("process " + std::to_string(pid) + " is starting");
+        if (p->state == ProcessState::Running && p->threads.empty())
+            return say("process " + std::to_string(pid) + " is exiting");
     }
     for (const auto& c : connections)
-        if (c->fd >= 0 && !c->greeted) return false;   // a thread being born
+        if (c->fd >= 0 && !c->greeted) return say("a connection has not said hello");
     for (const auto& [tid, t] : threads) {
-        if (!t->connection || !t->connection->blocked) return false;
-        if (!t->connection->in.empty()) return false;
-        if (t->wait.kind == WaitKind::None) return false;
+        const std::string who = "thread " + std::to_string(tid) + " of process " +
+                                std::to_string(t->process->pid);
+        if (!t->connection || !t->connection->blocked) return say(who + " is running");
+        if (!t->connection->in.empty()) return say(who + " has requests waiting");
+        if (t->wait.kind == WaitKind::None) return say(who + " waits for nothing");
     }
     return true;
 }
@@ -72,7 +82,10 @@ void Server::stepClock()
                 c->advanceTarget = -1;
                 c->wallDeadline = -1;
                 reply(c.get(), Advance::Reply{kErrBusy, u32(now)});
-                log("the device did not settle within %lld ms", (long long)kQuiesceWallLimitMs);
+                std::string busy;
+                quiescent(&busy);
+                log("the device did not settle within %lld ms: %s", (long long)kQuiesceWallLimitMs,
+                    busy.c_str());
             }
             if (c->advanceTarget >= 0 && (target < 0 || c->advanceTarget < target))
                 target = c->advanceTarget;

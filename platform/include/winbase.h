@@ -374,18 +374,16 @@ WINBASEAPI DWORD WINAPI GetCurrentProcessId(void);
 WINBASEAPI LPWSTR WINAPI GetCommandLineW(void);
 
 // ---- Threads ------------------------------------------------------------------------------------
+// A thread starts running at once: CREATE_SUSPENDED is refused with ERROR_NOT_SUPPORTED. The
+// windows a thread creates end with it.
 WINBASEAPI HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpsa, SIZE_T cbStack,
                                       LPTHREAD_START_ROUTINE lpStartAddr, LPVOID lpvThreadParam,
                                       DWORD fdwCreate, LPDWORD lpIDThread);
+// On the program's first thread it ends the process, with the same code.
 WINBASEAPI __attribute__((noreturn)) void WINAPI ExitThread(DWORD dwExitCode);
-WINBASEAPI BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode);
 WINBASEAPI BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 WINBASEAPI HANDLE WINAPI GetCurrentThread(void);
 WINBASEAPI DWORD WINAPI GetCurrentThreadId(void);
-WINBASEAPI DWORD WINAPI ResumeThread(HANDLE hThread);
-WINBASEAPI DWORD WINAPI SuspendThread(HANDLE hThread);
-WINBASEAPI BOOL WINAPI SetThreadPriority(HANDLE hThread, int nPriority);
-WINBASEAPI int WINAPI GetThreadPriority(HANDLE hThread);
 
 WINBASEAPI DWORD WINAPI TlsAlloc(void);
 WINBASEAPI BOOL WINAPI TlsFree(DWORD dwTlsIndex);

@@ -20,7 +20,8 @@ enum class Op : u16 {
     Hello = 1,
     // processes, threads and kernel objects
     CreateProcess = 10, OpenProcess, ProcessInfo, TerminateProcess, ExitProcess, CloseHandle,
-    Wait, Sleep, CreateMutex, ReleaseMutex, CreateEvent, SetEvent,
+    Wait, Sleep, CreateMutex, ReleaseMutex, CreateEvent, SetEvent, ThreadHandle, ThreadInfo,
+    ExitThread,
     // windows
     CreateWindow = 40, DestroyWindow, FinishDestroy, QueryWindow, SetWindowText, SetWindowLong,
     ShowWindow, EnableWindow, SetWindowPos, Relatives, FindWindow, WindowFromPoint,
@@ -160,7 +161,9 @@ struct SentRecord {
     u32 hwnd = 0; u32 message = 0; u64 wParam = 0; u64 lParam = 0;
     u32 senderPid = 0;
     Bytes data;            // marshalled pointer data (WM_COPYDATA, WM_SETTEXT, ...)
-    PROTO_FIELDS(id, hwnd, message, wParam, lParam, senderPid, data)
+    u8 fromServer = 0;     // the server's own news (a window destroyed with another's), not a
+                           // message some program sent
+    PROTO_FIELDS(id, hwnd, message, wParam, lParam, senderPid, data, fromServer)
 };
 
 struct Event {
@@ -218,6 +221,33 @@ struct SetEvent {
     u32 handle = 0; EventAction action = EventAction::Set;
     PROTO_FIELDS(handle, action)
     using Reply = Status;
+};
+
+// A handle to the calling thread, signalled when the thread ends. A new thread asks for its own
+// right after its greeting and hands it to its creator.
+struct ThreadHandle {
+    static constexpr Op op = Op::ThreadHandle;
+    PROTO_EMPTY
+    struct Reply { u32 error = 0; u32 handle = 0; PROTO_FIELDS(error, handle) };
+};
+
+struct ThreadInfo {
+    static constexpr Op op = Op::ThreadInfo;
+    u32 handle = 0;
+    PROTO_FIELDS(handle)
+    struct Reply {
+        u32 error = 0; u32 tid = 0; u8 running = 0; u32 exitCode = 0;
+        PROTO_FIELDS(error, tid, running, exitCode)
+    };
+};
+
+// The calling thread's exit code, told just before it ends. A thread that ends without it takes
+// its process's exit code.
+struct ExitThread {
+    static constexpr Op op = Op::ExitThread;
+    u32 exitCode = 0;
+    PROTO_FIELDS(exitCode)
+    using Reply = Empty;
 };
 
 // ---- windows ----------------------------------------------------------------------------------

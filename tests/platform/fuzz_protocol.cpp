@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace proto;
     DecodeAll<Hello, CreateProcess, OpenProcess, ProcessInfo, TerminateProcess, ExitProcess,
               CloseHandle, Wait, Sleep, CreateMutex, ReleaseMutex, CreateEvent, SetEvent,
+              ThreadHandle, ThreadInfo, ExitThread,
               CreateWindow, DestroyWindow, FinishDestroy, QueryWindow, SetWindowText,
               SetWindowLong, ShowWindow, EnableWindow, SetWindowPos, Relatives, FindWindow,
               WindowFromPoint, SetFocus, SetCapture, SetForeground, SetDesktop, InputState, Post,

@@ -1,5 +1,5 @@
-// Kernel services a device program uses without a window: locale formats, the process heap,
-// thread-local slots, critical sections, the command line and file times.
+// Kernel services of a device program: locale formats, the process heap, thread-local slots,
+// critical sections, the command line, file times and second threads.
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -39,4 +39,11 @@ TEST(Kernel, HeapSlotsCriticalSectionsCommandLineAndZonedFileTimesBehave)
     ASSERT_TRUE(device.control().setTime(1766400000000LL, 120).ok);
     EXPECT_EQ(device.waitExit(device.run(kProbe, u"kernel")), 0u);
     EXPECT_EQ(device.regDword(kReport, u"Kernel"), 127u);
+}
+
+TEST(Kernel, SecondThreadsAreWaitedForAndShareVirtualTime)
+{
+    TestDevice device;
+    EXPECT_EQ(device.waitExit(device.run(kProbe, u"threads")), 0u);
+    EXPECT_EQ(device.regDword(kReport, u"Threads"), 511u);
 }

@@ -106,3 +106,15 @@ TEST(Robustness, ThousandsOfHostileRequestsFromADeviceThreadLeaveTheDeviceWorkin
     device.post(device.findWindow(u"NotesWindow"), 0x0010 /* WM_CLOSE */);
     EXPECT_EQ(device.waitExit(notes), 0u);
 }
+
+TEST(Robustness, AWmDestroySentByAProgramDestroysNothing)
+{
+    TestDevice device;
+    EXPECT_EQ(device.waitExit(device.run(u"\\Tests\\probe.exe", u"notifydestroy")), 0u);
+    // The taskbar still paints what it is asked to (a window its program forgot would be
+    // asked forever, and the device would never settle) and answers a tap.
+    device.settle();
+    device.tap(120, 160);
+    device.settle();
+    EXPECT_NE(device.findWindow(u"HHTaskBar"), 0u);
+}

@@ -1,11 +1,49 @@
-// Critical sections and thread-local storage.
+// Threads, critical sections and thread-local storage.
 #include "../client.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <climits>
+#include <pthread.h>
 
 using namespace coredll;
 
 namespace {
+
+// What a new thread needs, and what it hands back to its creator once the device knows it.
+struct ThreadStart {
+    LPTHREAD_START_ROUTINE start;
+    LPVOID parameter;
+    std::mutex lock;
+    std::condition_variable known;
+    bool ready = false;
+    DWORD tid = 0;
+    uint32_t handle = 0;
+    DWORD error = 0;
+};
+
+void* RunThread(void* argument)
+{
+    auto* s = static_cast<ThreadStart*>(argument);
+    const LPTHREAD_START_ROUTINE start = s->start;
+    const LPVOID parameter = s->parameter;
+    // The greeting happens here, so that the device counts the thread before its creator goes
+    // on; the handle is the thread's own, asked for before it can end.
+    const DWORD tid = CurrentThreadId();
+    const proto::ThreadHandle::Reply r = Call(proto::ThreadHandle{});
+    {
+        std::lock_guard guard(s->lock);
+        s->tid = tid;
+        s->handle = r.handle;
+        s->error = r.error;
+        s->ready = true;
+        s->known.notify_one();
+    }   // s belongs to the creator again from here
+    if (r.error) return nullptr;
+    const DWORD code = start(parameter);
+    Call(proto::ExitThread{code});
+    return nullptr;
+}
 
 // A critical section is a count of the threads that want it and an auto-reset event the
 // waiting ones sleep on: the uncontended path never asks the server, and a contended wait is a
@@ -44,6 +82,68 @@ bool ValidSlot(DWORD index)
 }  // namespace
 
 extern "C" {
+
+HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stack, LPTHREAD_START_ROUTINE start,
+                           LPVOID parameter, DWORD flags, LPDWORD tid)
+{
+    if (!start) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (flags & CREATE_SUSPENDED) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
+    Channel();   // the process is greeted before its second thread is
+    ThreadStart s;
+    s.start = start;
+    s.parameter = parameter;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    if (stack > 0) pthread_attr_setstacksize(&attributes, std::max<size_t>(stack, PTHREAD_STACK_MIN));
+    pthread_t thread;
+    const int rc = pthread_create(&thread, &attributes, RunThread, &s);
+    pthread_attr_destroy(&attributes);
+    if (rc != 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    std::unique_lock guard(s.lock);
+    s.known.wait(guard, [&] { return s.ready; });
+    if (s.error) {
+        SetLastError(s.error);
+        return nullptr;
+    }
+    if (tid) *tid = s.tid;
+    return FromWire<HANDLE>(s.handle);
+}
+
+void WINAPI ExitThread(DWORD code)
+{
+    if (CurrentThreadId() == GetCurrentProcessId()) ExitProcess(code);
+    Call(proto::ExitThread{code});
+    pthread_exit(nullptr);
+}
+
+BOOL WINAPI GetExitCodeThread(HANDLE thread, LPDWORD code)
+{
+    if (!code) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (thread == GetCurrentThread()) {
+        *code = STILL_ACTIVE;
+        return TRUE;
+    }
+    const proto::ThreadInfo::Reply r = Call(proto::ThreadInfo{Wire(thread)});
+    if (r.error) {
+        SetLastError(r.error);
+        return FALSE;
+    }
+    *code = r.running ? STILL_ACTIVE : r.exitCode;
+    return TRUE;
+}
 
 void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION cs)
 {

@@ -97,7 +97,9 @@ proto::Event HandleIncoming(const proto::SentRecord& sent, bool resume, const pr
         default:
             result = CallLocalWindow(hwnd, msg, wp, lp);
         }
-        if (msg == WM_DESTROY && sent.id == 0) ForgetLocalWindow(hwnd);   // destroyed from outside
+        // Destroyed from outside (with another thread's window); a WM_DESTROY some program sent
+        // destroys nothing.
+        if (msg == WM_DESTROY && sent.fromServer) ForgetLocalWindow(hwnd);
     }
     if (sent.id == 0 && !resume && !next) return proto::Event{};
     proto::ReplySent r;

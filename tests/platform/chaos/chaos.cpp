@@ -104,6 +104,7 @@ int main(int argc, char** argv)
     bool (*const requests[])() = {
         Fire<CreateProcess>, Fire<OpenProcess>, Fire<ProcessInfo>, Fire<CloseHandle>, Fire<Wait>,
         Fire<Sleep>, Fire<CreateMutex>, Fire<ReleaseMutex>, Fire<CreateEvent>, Fire<SetEvent>,
+        Fire<ThreadHandle>, Fire<ThreadInfo>, Fire<ExitThread>,
         Fire<CreateWindow>, Fire<DestroyWindow>, Fire<FinishDestroy>, Fire<QueryWindow>,
         Fire<SetWindowText>, Fire<SetWindowLong>, Fire<ShowWindow>, Fire<EnableWindow>,
         Fire<SetWindowPos>, Fire<Relatives>, Fire<FindWindow>, Fire<WindowFromPoint>,

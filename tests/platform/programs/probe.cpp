@@ -120,6 +120,34 @@ HWND MakeWindow(LPCWSTR title, DWORD style, int x, int y, int w, int h, HWND par
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_instance, nullptr);
 }
 
+// ---- threads: what the second thread of "threads" does ----
+
+struct Shared {
+    CRITICAL_SECTION cs;
+    DWORD slot;
+    int guarded = 0;      // set by the first thread inside the critical section
+    int seenInside = -1;  // what the second thread found once it got in
+    DWORD enteredAt = 0;
+    BOOL slotEmpty = FALSE;
+    HWND window = nullptr;
+};
+
+DWORD WINAPI Worker(LPVOID parameter)
+{
+    auto* s = static_cast<Shared*>(parameter);
+    s->slotEmpty = TlsGetValue(s->slot) == nullptr;   // the first thread's value is its own
+    TlsSetValue(s->slot, s);
+    s->window = MakeWindow(TEXT("Worker"), 0, 0, 0, 1, 1, nullptr, 0);
+    EnterCriticalSection(&s->cs);   // held by the first thread for 50 ms
+    s->enteredAt = GetTickCount();
+    s->seenInside = s->guarded;
+    LeaveCriticalSection(&s->cs);
+    Sleep(100);
+    return 42;
+}
+
+DWORD WINAPI Quitter(LPVOID) { ExitThread(7); }
+
 // Destroyed when WinMain has returned, as static objects of a CE program are: its window gets
 // WM_DESTROY then, while the device still answers.
 struct ExitWitness {
@@ -395,6 +423,51 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
             MulDiv(0x40000000, 8, 1) == -1)
             passed |= 64;
         Report(TEXT("Kernel"), passed);
+        return 0;
+    }
+    if (wcscmp(line, TEXT("threads")) == 0) {
+        // A second thread: counted by the device, waited for, its exit code, its own slots,
+        // a critical section it waits for in device time, its window gone with it.
+        DWORD passed = 0;
+        Shared s;
+        InitializeCriticalSection(&s.cs);
+        s.slot = TlsAlloc();
+        int mine = 1;
+        TlsSetValue(s.slot, &mine);
+        EnterCriticalSection(&s.cs);
+        const DWORD start = GetTickCount();
+        DWORD tid = 0;
+        HANDLE worker = CreateThread(nullptr, 0, Worker, &s, 0, &tid);
+        if (worker && tid && tid != GetCurrentThreadId()) passed |= 1;
+        DWORD code = 0;
+        if (GetExitCodeThread(worker, &code) && code == STILL_ACTIVE) passed |= 2;
+        Sleep(50);
+        s.guarded = 1;
+        LeaveCriticalSection(&s.cs);
+        if (WaitForSingleObject(worker, INFINITE) == WAIT_OBJECT_0) passed |= 4;
+        if (GetExitCodeThread(worker, &code) && code == 42) passed |= 8;
+        if (s.seenInside == 1 && s.enteredAt - start == 50 && GetTickCount() - start == 150)
+            passed |= 16;
+        if (s.slotEmpty && TlsGetValue(s.slot) == &mine) passed |= 32;
+        if (s.window && !IsWindow(s.window)) passed |= 64;
+        HANDLE quitter = CreateThread(nullptr, 0, Quitter, nullptr, 0, nullptr);
+        if (WaitForSingleObject(quitter, INFINITE) == WAIT_OBJECT_0 &&
+            GetExitCodeThread(quitter, &code) && code == 7)
+            passed |= 128;
+        if (!CreateThread(nullptr, 0, Quitter, nullptr, CREATE_SUSPENDED, nullptr) &&
+            GetLastError() == ERROR_NOT_SUPPORTED)
+            passed |= 256;
+        CloseHandle(worker);
+        CloseHandle(quitter);
+        DeleteCriticalSection(&s.cs);
+        Report(TEXT("Threads"), passed);
+        return 0;
+    }
+    if (wcscmp(line, TEXT("notifydestroy")) == 0) {
+        // Tells the taskbar it is destroyed, which it is not, and asks it to repaint.
+        HWND bar = FindWindowW(TEXT("HHTaskBar"), nullptr);
+        SendNotifyMessageW(bar, WM_DESTROY, 0, 0);
+        InvalidateRect(bar, nullptr, FALSE);
         return 0;
     }
     if (wcscmp(line, TEXT("statics")) == 0) {
