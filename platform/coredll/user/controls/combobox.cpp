@@ -274,30 +274,14 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         SetSelection(hwnd, c, index, false);
         return c->m.Valid(index) ? index : CB_ERR;
     }
-    case CB_GETLBTEXT: {
-        // The caller's buffer holds the whole text (CB_GETLBTEXTLEN + 1), as the platform demands.
-        int index = int(INT_PTR(wp));
-        if (!c->m.Valid(index) || !lp) return CB_ERR;
-        const std::u16string& t = c->m.items[size_t(index)].text;
-        auto* out = reinterpret_cast<WCHAR*>(lp);
-        std::copy(t.begin(), t.end(), out);
-        out[t.size()] = 0;
-        return LRESULT(t.size());
-    }
-    case CB_GETLBTEXTLEN: {
-        int index = int(INT_PTR(wp));
-        return c->m.Valid(index) ? LRESULT(c->m.items[size_t(index)].text.size()) : CB_ERR;
-    }
-    case CB_GETITEMDATA: {
-        int index = int(INT_PTR(wp));
-        return c->m.Valid(index) ? LRESULT(c->m.items[size_t(index)].data) : CB_ERR;
-    }
-    case CB_SETITEMDATA: {
-        int index = int(INT_PTR(wp));
-        if (!c->m.Valid(index)) return CB_ERR;
-        c->m.items[size_t(index)].data = ULONG_PTR(lp);
-        return CB_OKAY;
-    }
+    case CB_GETLBTEXT:
+        return c->m.CopyText(int(INT_PTR(wp)), reinterpret_cast<WCHAR*>(lp));
+    case CB_GETLBTEXTLEN:
+        return c->m.TextLength(int(INT_PTR(wp)));
+    case CB_GETITEMDATA:
+        return c->m.Data(int(INT_PTR(wp)));
+    case CB_SETITEMDATA:
+        return c->m.SetData(int(INT_PTR(wp)), ULONG_PTR(lp));
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
         return c->m.Find(int(INT_PTR(wp)), ItemText(reinterpret_cast<LPCWSTR>(lp)),

@@ -32,6 +32,14 @@ struct ListModel {
     // The first item after `after` (wrapping) that starts with (or, exact, equals) text,
     // ignoring case; -1 if none.
     int Find(int after, const std::u16string& text, bool exact) const;
+
+    // The item messages LISTBOX and the combo box answer alike (LB_ and CB_GETTEXT, GETTEXTLEN,
+    // GETITEMDATA, SETITEMDATA); -1 is both LB_ERR and CB_ERR for an index out of range.
+    // CopyText's buffer holds the whole text and its terminator, as the platform demands.
+    LRESULT CopyText(int index, WCHAR* out) const;
+    LRESULT TextLength(int index) const;
+    LRESULT Data(int index) const;
+    LRESULT SetData(int index, ULONG_PTR data);
 };
 
 // Strings longer than this are cut when they are added.

@@ -75,6 +75,34 @@ int ListModel::Find(int after, const std::u16string& text, bool exact) const
     return -1;
 }
 
+static_assert(LB_ERR == -1 && CB_ERR == -1 && LB_OKAY == 0 && CB_OKAY == 0);
+
+LRESULT ListModel::CopyText(int index, WCHAR* out) const
+{
+    if (!Valid(index) || !out) return -1;
+    const std::u16string& t = items[size_t(index)].text;
+    std::copy(t.begin(), t.end(), out);
+    out[t.size()] = 0;
+    return LRESULT(t.size());
+}
+
+LRESULT ListModel::TextLength(int index) const
+{
+    return Valid(index) ? LRESULT(items[size_t(index)].text.size()) : -1;
+}
+
+LRESULT ListModel::Data(int index) const
+{
+    return Valid(index) ? LRESULT(items[size_t(index)].data) : -1;
+}
+
+LRESULT ListModel::SetData(int index, ULONG_PTR data)
+{
+    if (!Valid(index)) return -1;
+    items[size_t(index)].data = data;
+    return 0;
+}
+
 // ---- layout and drawing -----------------------------------------------------------------------
 
 ListLayout LayOutList(const ListModel& m, const RECT& area)
@@ -354,30 +382,14 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     }
     case LB_GETSEL:
         return lb->m.Valid(int(INT_PTR(wp))) ? int(INT_PTR(wp)) == lb->m.selected : LB_ERR;
-    case LB_GETTEXT: {
-        // The caller's buffer holds the whole text (LB_GETTEXTLEN + 1), as the platform demands.
-        int index = int(INT_PTR(wp));
-        if (!lb->m.Valid(index) || !lp) return LB_ERR;
-        const std::u16string& t = lb->m.items[size_t(index)].text;
-        auto* out = reinterpret_cast<WCHAR*>(lp);
-        std::copy(t.begin(), t.end(), out);
-        out[t.size()] = 0;
-        return LRESULT(t.size());
-    }
-    case LB_GETTEXTLEN: {
-        int index = int(INT_PTR(wp));
-        return lb->m.Valid(index) ? LRESULT(lb->m.items[size_t(index)].text.size()) : LB_ERR;
-    }
-    case LB_GETITEMDATA: {
-        int index = int(INT_PTR(wp));
-        return lb->m.Valid(index) ? LRESULT(lb->m.items[size_t(index)].data) : LB_ERR;
-    }
-    case LB_SETITEMDATA: {
-        int index = int(INT_PTR(wp));
-        if (!lb->m.Valid(index)) return LB_ERR;
-        lb->m.items[size_t(index)].data = ULONG_PTR(lp);
-        return 0;
-    }
+    case LB_GETTEXT:
+        return lb->m.CopyText(int(INT_PTR(wp)), reinterpret_cast<WCHAR*>(lp));
+    case LB_GETTEXTLEN:
+        return lb->m.TextLength(int(INT_PTR(wp)));
+    case LB_GETITEMDATA:
+        return lb->m.Data(int(INT_PTR(wp)));
+    case LB_SETITEMDATA:
+        return lb->m.SetData(int(INT_PTR(wp)), ULONG_PTR(lp));
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
         return lb->m.Find(int(INT_PTR(wp)), ItemText(reinterpret_cast<LPCWSTR>(lp)),
