@@ -64,20 +64,14 @@ void Server::acquire(KernelObject* o, Thread* t)
 // A thread that ends while owning mutexes abandons them: the next waiter gets WAIT_ABANDONED.
 void Server::releaseMutexesOf(Thread* t)
 {
-    for (auto& [h, e] : handles) {
-        KernelObject* o = e.object.get();
-        if (o->kind == ObjectKind::Mutex && o->owner == t) {
-            o->owner = nullptr;
-            o->recursion = 0;
-            o->abandoned = true;
-        }
-    }
-    for (auto& [name, weak] : namedObjects)
-        if (auto o = weak.lock(); o && o->kind == ObjectKind::Mutex && o->owner == t) {
-            o->owner = nullptr;
-            o->recursion = 0;
-            o->abandoned = true;
-        }
+    auto abandon = [t](KernelObject* o) {
+        if (!o || o->kind != ObjectKind::Mutex || o->owner != t) return;
+        o->owner = nullptr;
+        o->recursion = 0;
+        o->abandoned = true;
+    };
+    for (auto& [h, e] : handles) abandon(e.object.get());
+    for (auto& [name, weak] : namedObjects) abandon(weak.lock().get());
 }
 
 static std::shared_ptr<KernelObject> FindNamed(Server* s, const Text& name, bool& found)
@@ -92,28 +86,39 @@ static std::shared_ptr<KernelObject> FindNamed(Server* s, const Text& name, bool
     return o;
 }
 
-void Server::onCreateMutex(Connection* c, CreateMutex& req)
+// CreateMutex and CreateEvent: a name in use opens its object (alreadyExists) when that is of
+// the kind asked for and is refused when it is of another; otherwise a new object, set up by
+// init, is made and registered under its name. Fills the reply's handle, alreadyExists, error.
+template <class Reply, class Init>
+static void CreateNamed(Server* s, Connection* c, const Text& name, ObjectKind kind, Reply& r,
+                        Init init)
 {
-    CreateMutex::Reply r;
     bool found = false;
-    auto o = FindNamed(this, req.name, found);
+    auto o = FindNamed(s, name, found);
     u32 owner = c->thread ? c->thread->process->pid : 0;
     if (found) {
-        if (o->kind != ObjectKind::Mutex) {
-            r.error = 6;   // ERROR_INVALID_HANDLE: the name belongs to another kind of object
+        if (o->kind != kind) {
+            r.error = kErrInvalidHandle;
         } else {
             r.alreadyExists = 1;
-            r.handle = addHandle(o, owner);
+            r.handle = s->addHandle(o, owner);
         }
-        reply(c, r);
         return;
     }
     o = std::make_shared<KernelObject>();
-    o->kind = ObjectKind::Mutex;
-    o->name = req.name;
-    if (req.initialOwner && c->thread) acquire(o.get(), c->thread);
-    if (!req.name.empty()) namedObjects[base::FoldedKey(req.name)] = o;
-    r.handle = addHandle(o, owner);
+    o->kind = kind;
+    o->name = name;
+    init(o.get());
+    if (!name.empty()) s->namedObjects[base::FoldedKey(name)] = o;
+    r.handle = s->addHandle(o, owner);
+}
+
+void Server::onCreateMutex(Connection* c, CreateMutex& req)
+{
+    CreateMutex::Reply r;
+    CreateNamed(this, c, req.name, ObjectKind::Mutex, r, [&](KernelObject* o) {
+        if (req.initialOwner && c->thread) acquire(o, c->thread);
+    });
     reply(c, r);
 }
 
@@ -130,25 +135,10 @@ void Server::onReleaseMutex(Connection* c, ReleaseMutex& req)
 void Server::onCreateEvent(Connection* c, CreateEvent& req)
 {
     CreateEvent::Reply r;
-    bool found = false;
-    auto o = FindNamed(this, req.name, found);
-    u32 owner = c->thread ? c->thread->process->pid : 0;
-    if (found) {
-        if (o->kind != ObjectKind::Event) r.error = kErrInvalidHandle;
-        else {
-            r.alreadyExists = 1;
-            r.handle = addHandle(o, owner);
-        }
-        reply(c, r);
-        return;
-    }
-    o = std::make_shared<KernelObject>();
-    o->kind = ObjectKind::Event;
-    o->name = req.name;
-    o->manualReset = req.manualReset;
-    o->signalled = req.initialState;
-    if (!req.name.empty()) namedObjects[base::FoldedKey(req.name)] = o;
-    r.handle = addHandle(o, owner);
+    CreateNamed(this, c, req.name, ObjectKind::Event, r, [&](KernelObject* o) {
+        o->manualReset = req.manualReset;
+        o->signalled = req.initialState;
+    });
     reply(c, r);
 }
 
