@@ -3,17 +3,24 @@
 
 using namespace coredll;
 
-extern "C" {
-
-HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
+// CreateMutexW and CreateEventW: the handle, with ERROR_ALREADY_EXISTS as the last error when
+// the name was taken by an object of that kind, which the handle then opens.
+template <class Reply> static HANDLE NamedObjectHandle(const Reply& r)
 {
-    proto::CreateMutex::Reply r = Call(proto::CreateMutex{ToText(name), uint8_t(initialOwner ? 1 : 0)});
     if (r.error) {
         SetLastError(r.error);
         return nullptr;
     }
     SetLastError(r.alreadyExists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return FromWire<HANDLE>(r.handle);
+}
+
+extern "C" {
+
+HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
+{
+    return NamedObjectHandle(
+        Call(proto::CreateMutex{ToText(name), uint8_t(initialOwner ? 1 : 0)}));
 }
 
 BOOL WINAPI ReleaseMutex(HANDLE mutex)
@@ -28,14 +35,8 @@ BOOL WINAPI ReleaseMutex(HANDLE mutex)
 
 HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name)
 {
-    proto::CreateEvent::Reply r = Call(proto::CreateEvent{
-        ToText(name), uint8_t(manualReset ? 1 : 0), uint8_t(initialState ? 1 : 0)});
-    if (r.error) {
-        SetLastError(r.error);
-        return nullptr;
-    }
-    SetLastError(r.alreadyExists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-    return FromWire<HANDLE>(r.handle);
+    return NamedObjectHandle(Call(proto::CreateEvent{
+        ToText(name), uint8_t(manualReset ? 1 : 0), uint8_t(initialState ? 1 : 0)}));
 }
 
 static BOOL EventAction(HANDLE event, proto::EventAction action)

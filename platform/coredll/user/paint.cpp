@@ -52,6 +52,18 @@ bool InvalidateRegion(HWND hwnd, HRGN rgn, bool erase, bool validate, bool child
     return true;
 }
 
+// The window's update region and where it paints, as BeginPaint takes it (take false: only a
+// look, the region stays); nothing for a bad window, with ERROR_INVALID_WINDOW_HANDLE.
+std::optional<proto::BeginPaint::Reply> UpdateOf(HWND hwnd, bool take)
+{
+    proto::BeginPaint::Reply r = Call(proto::BeginPaint{coredll::Wire(hwnd), take});
+    if (r.error) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return std::nullopt;
+    }
+    return r;
+}
+
 HDC WindowDC(HWND hwnd, proto::PaintArea area)
 {
     if (!hwnd) {
@@ -78,11 +90,9 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    proto::BeginPaint::Reply r = Call(proto::BeginPaint{coredll::Wire(hwnd), 1});
-    if (r.error) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
+    std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, true);
+    if (!update) return nullptr;
+    const proto::BeginPaint::Reply& r = *update;
     HDC hdc = gdi::CreateWindowDC(hwnd, proto::PaintArea::Client, r.area, r.visible, &r.region);
     memset(ps, 0, sizeof(*ps));
     ps->hdc = hdc;
@@ -154,11 +164,9 @@ BOOL WINAPI ValidateRgn(HWND hwnd, HRGN rgn)
 
 BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
 {
-    proto::BeginPaint::Reply r = Call(proto::BeginPaint{coredll::Wire(hwnd), 0});
-    if (r.error) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, false);
+    if (!update) return FALSE;
+    const proto::BeginPaint::Reply& r = *update;
     if (rect) *rect = RECT{r.bounds.left, r.bounds.top, r.bounds.right, r.bounds.bottom};
     if (r.region.empty()) return FALSE;
     if (erase && r.erase) {
@@ -172,11 +180,9 @@ BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
 
 int WINAPI GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase)
 {
-    proto::BeginPaint::Reply r = Call(proto::BeginPaint{coredll::Wire(hwnd), 0});
-    if (r.error) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return ERROR;
-    }
+    std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, false);
+    if (!update) return ERROR;
+    const proto::BeginPaint::Reply& r = *update;
     std::lock_guard lock(gdi::Lock());
     auto* out = gdi::FindAs<gdi::Region>(rgn, OBJ_REGION);
     if (!out) {
@@ -192,11 +198,9 @@ int WINAPI GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase)
 
 BOOL WINAPI UpdateWindow(HWND hwnd)
 {
-    proto::BeginPaint::Reply r = Call(proto::BeginPaint{coredll::Wire(hwnd), 0});
-    if (r.error) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, false);
+    if (!update) return FALSE;
+    const proto::BeginPaint::Reply& r = *update;
     // WM_PAINT at once, past the queue, when something needs painting.
     if (!r.region.empty()) SendMessageW(hwnd, WM_PAINT, 0, 0);
     return TRUE;
