@@ -48,3 +48,50 @@ SHSTDAPI BOOL WINAPI SHGetShortcutTarget(LPWSTR szShortcut, LPWSTR szTarget, int
 #define SHCreateShortcutW SHCreateShortcut
 #define SHGetShortcutTargetW SHGetShortcutTarget
 
+// ---- ShellExecuteEx -----------------------------------------------------------------------------
+#ifndef RC_INVOKED
+typedef struct _SHELLEXECUTEINFOW {
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCWSTR lpVerb;
+    LPCWSTR lpFile;
+    LPCWSTR lpParameters;
+    LPCWSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp;
+    LPVOID lpIDList;
+    LPCWSTR lpClass;
+    HKEY hkeyClass;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+    HANDLE hProcess;
+} SHELLEXECUTEINFOW, *LPSHELLEXECUTEINFOW;
+typedef SHELLEXECUTEINFOW SHELLEXECUTEINFO, *LPSHELLEXECUTEINFO;
+#endif  // RC_INVOKED
+
+#define SEE_MASK_CLASSNAME 0x00000001
+#define SEE_MASK_CLASSKEY 0x00000003
+#define SEE_MASK_IDLIST 0x00000004
+#define SEE_MASK_NOCLOSEPROCESS 0x00000040
+#define SEE_MASK_CONNECTNETDRV 0x00000080
+#define SEE_MASK_FLAG_DDEWAIT 0x00000100
+#define SEE_MASK_DOENVSUBST 0x00000200
+#define SEE_MASK_FLAG_NO_UI 0x00000400
+
+#define SE_ERR_FNF 2
+#define SE_ERR_PNF 3
+#define SE_ERR_ACCESSDENIED 5
+#define SE_ERR_OOM 8
+#define SE_ERR_NOASSOC 31
+
+// Opens lpFile: runs a program, follows a shortcut to its target, or opens a document with
+// the command HKEY_CLASSES_ROOT gives its extension's class for the verb ("open" when lpVerb is
+// NULL): HKCR\.ext = class, HKCR\class\Shell\verb\Command = a command line in which %1 stands for
+// the document. lpParameters go to a program (or a shortcut's) after its own arguments. On
+// failure hInstApp holds an SE_ERR_ code and the last error is set (ERROR_NO_ASSOCIATION when
+// nothing opens that kind of file).
+#ifndef RC_INVOKED
+SHSTDAPI BOOL WINAPI ShellExecuteEx(LPSHELLEXECUTEINFOW lpExecInfo);
+#endif  // RC_INVOKED
+#define ShellExecuteExW ShellExecuteEx

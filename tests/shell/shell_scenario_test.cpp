@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -486,3 +487,59 @@ TEST_F(ShellScenario, DesktopTapsOpenTheOwnerPageCalendarAndContacts)
 }
 
 }  // namespace
+
+TEST(ShellExecute, ProgramsShortcutsAndDocumentsOpenWithWhatTheRegistryNames)
+{
+    TestDevice device;
+    const std::string docs = device.dir() + "/fs/My Documents";
+    std::filesystem::create_directories(docs);
+    std::ofstream(docs + "/page one.htm") << "<html><body>Hello</body></html>";
+    std::ofstream(docs + "/list.txt") << "nothing opens me";
+    std::ofstream(docs + "/Notes.lnk") << "32#\"\\Windows\\notes.exe\" -exitcode 5";
+    std::ofstream(docs + "/Page.lnk") << "30#\"\\My Documents\\page one.htm\"";
+    std::ofstream(docs + "/a.lnk") << "20#\"\\My Documents\\b.lnk\"";
+    std::ofstream(docs + "/b.lnk") << "20#\"\\My Documents\\a.lnk\"";
+
+    struct Case {
+        std::u16string verb, path;
+        uint32_t result, error, instApp;
+        std::u16string image, commandLine;   // what it started
+    };
+    const std::u16string page = u"file:\\My Documents\\page one.htm";
+    const Case cases[] = {
+        {u"open", u"\\Windows\\notes.exe", 1, 0, 33, kNotes, u""},
+        {u"open", u"notes", 1, 0, 33, kNotes, u""},
+        {u"open", u"\\My Documents\\Notes.lnk", 1, 0, 33, kNotes, u"-exitcode 5"},
+        {u"open", u"\\My Documents\\page one.htm", 1, 0, 33, u"\\Windows\\peghelp.exe", page},
+        {u"open", u"\\My Documents\\Page.lnk", 1, 0, 33, u"\\Windows\\peghelp.exe", page},
+        {u"open", u"\\My Documents\\list.txt", 0, 1155 /* ERROR_NO_ASSOCIATION */, 31, u"", u""},
+        {u"print", u"\\My Documents\\page one.htm", 0, 1155, 31, u"", u""},
+        {u"open", u"\\My Documents\\gone.htm", 0, 2 /* ERROR_FILE_NOT_FOUND */, 2, u"", u""},
+        {u"open", u"\\My Documents\\a.lnk", 0, 11 /* ERROR_BAD_FORMAT */, 2, u"", u""},
+    };
+    const std::u16string key = u"HKEY_CURRENT_USER\\Software\\ShellProbe";
+    for (const Case& c : cases) {
+        const std::string what(c.path.begin(), c.path.end());
+        std::set<uint32_t> before;
+        for (const auto& p : device.control().processes()) before.insert(p.pid);
+        EXPECT_EQ(device.waitExit(device.run(u"\\Tests\\shellprobe.exe",
+                                             u"execute " + c.verb + u" " + c.path)),
+                  0u);
+        EXPECT_EQ(device.regDword(key, u"Result"), c.result) << what;
+        EXPECT_EQ(device.regDword(key, u"Error"), c.error) << what;
+        EXPECT_EQ(device.regDword(key, u"InstApp"), c.instApp) << what;
+        std::vector<proto::ProcessRecord> started;
+        for (const auto& p : device.control().processes())
+            if (!before.count(p.pid) && p.image != u"\\Tests\\shellprobe.exe") started.push_back(p);
+        if (c.image.empty()) {
+            EXPECT_TRUE(started.empty()) << what;
+            continue;
+        }
+        ASSERT_EQ(started.size(), 1u) << what;
+        EXPECT_EQ(started[0].image, c.image) << what;
+        EXPECT_EQ(started[0].commandLine, c.commandLine) << what;
+        device.advance(100ms);
+        device.post(TopWindowOf(device, started[0].pid), kWmClose);
+        device.waitExit(started[0].pid);
+    }
+}

@@ -12,15 +12,6 @@ using namespace coredll;
 namespace {
 
 constexpr UINT kSupportedFlags = SHGFI_ICON | SHGFI_SMALLICON | SHGFI_DISPLAYNAME;
-constexpr int kMaxShortcutHops = 4;   // a shortcut to a shortcut to ...; loops end here
-
-bool HasExtension(const std::u16string& path, std::u16string_view ext)
-{
-    size_t slash = path.find_last_of(u'\\');
-    size_t dot = path.find_last_of(u'.');
-    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return false;
-    return base::EqualsNoCase(std::u16string_view(path).substr(dot), ext);
-}
 
 bool IsImage(const std::u16string& path)
 {

@@ -21,4 +21,10 @@ std::optional<Shortcut> ReadShortcutFile(LPCWSTR path);
 // an extension when only that file exists.
 std::u16string ResolveImagePath(const std::u16string& image);
 
+// Whether the path's last name ends in ext (".lnk"), in any case.
+bool HasExtension(const std::u16string& path, std::u16string_view ext);
+
+// A shortcut to a shortcut to ...: following them ends after this many.
+constexpr int kMaxShortcutHops = 4;
+
 }  // namespace coredll

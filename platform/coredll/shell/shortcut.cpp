@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "base/text.h"
+
 using namespace coredll;
 
 namespace coredll {
@@ -35,6 +37,14 @@ std::optional<Shortcut> ReadShortcutFile(LPCWSTR path)
     auto shortcut = ParseShortcut(bytes);
     if (!shortcut) SetLastError(ERROR_BAD_FORMAT);
     return shortcut;
+}
+
+bool HasExtension(const std::u16string& path, std::u16string_view ext)
+{
+    size_t slash = path.find_last_of(u'\\');
+    size_t dot = path.find_last_of(u'.');
+    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return false;
+    return base::EqualsNoCase(std::u16string_view(path).substr(dot), ext);
 }
 
 std::u16string ResolveImagePath(const std::u16string& image)

@@ -11,7 +11,6 @@
 
 #include "common/DragScroll.h"
 #include "common/Paint.h"
-#include "common/Process.h"
 #include "common/Window.h"
 #include "resource.h"
 
@@ -75,12 +74,6 @@ std::u16string Normalize(const WCHAR* path)
     if (out.empty() || out[0] != '\\') out.insert(out.begin(), u'\\');
     while (out.size() > 1 && out.back() == '\\') out.pop_back();
     return out;
-}
-
-bool HasExtension(const std::u16string& name, const WCHAR* ext)
-{
-    size_t n = wcslen(ext);
-    return name.size() > n && _wcsicmp(name.c_str() + name.size() - n, ext) == 0;
 }
 
 void Load(const std::u16string& folder)
@@ -156,24 +149,6 @@ void Paint(HWND hwnd)
     EndPaint(hwnd, &ps);
 }
 
-// Splits "IMAGE ARGS" or "\"IMAGE WITH SPACES\" ARGS".
-void SplitCommand(const std::u16string& command, std::u16string* image, std::u16string* args)
-{
-    size_t i = 0;
-    while (i < command.size() && command[i] == u' ') ++i;
-    if (i < command.size() && command[i] == u'"') {
-        size_t close = command.find(u'"', i + 1);
-        *image = command.substr(i + 1, close == std::u16string::npos ? close : close - i - 1);
-        i = close == std::u16string::npos ? command.size() : close + 1;
-    } else {
-        size_t space = command.find(u' ', i);
-        *image = command.substr(i, space == std::u16string::npos ? space : space - i);
-        i = space == std::u16string::npos ? command.size() : space;
-    }
-    while (i < command.size() && command[i] == u' ') ++i;
-    *args = command.substr(i);
-}
-
 void Open(Entry e)   // a copy: opening a folder reloads the list
 {
     if (e.folder) {
@@ -181,19 +156,14 @@ void Open(Entry e)   // a copy: opening a folder reloads the list
         InvalidateRect(g_hwnd, nullptr, FALSE);
         return;
     }
+    // Programs run, shortcuts lead to their targets, documents open with their program.
     std::u16string path = Join(g.folder, e.name);
-    if (HasExtension(e.name, TEXT(".exe"))) {
-        programs::StartProgram(path.c_str(), nullptr);
-    } else if (HasExtension(e.name, TEXT(".lnk"))) {
-        WCHAR target[MAX_PATH] = {};
-        std::u16string link = path;
-        if (!SHGetShortcutTarget(link.data(), target, MAX_PATH)) return;
-        std::u16string image, args;
-        SplitCommand(target, &image, &args);
-        programs::StartProgram(image.c_str(), args.c_str());
-    } else if (HasExtension(e.name, TEXT(".htm")) || HasExtension(e.name, TEXT(".html"))) {
-        programs::StartProgram(TEXT("\\Windows\\peghelp.exe"), (u"file:" + path).c_str());
-    }
+    SHELLEXECUTEINFO info = {};
+    info.cbSize = sizeof info;
+    info.hwnd = g_hwnd;
+    info.lpFile = path.c_str();
+    info.nShow = SW_SHOW;
+    ShellExecuteEx(&info);
 }
 
 int MaxScroll(HWND hwnd)

@@ -4,8 +4,6 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include "common/Process.h"
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -30,44 +28,15 @@ bool EndsWithNoCase(const std::u16string& name, const std::u16string& ext)
     return true;
 }
 
-bool IsBlank(WCHAR c) { return c == ' ' || c == '\t'; }
-
-// A command line as a shortcut holds it: the image, quoted when it has spaces, then arguments.
-void SplitCommand(const std::u16string& command, std::u16string& image, std::u16string& args)
-{
-    size_t i = 0;
-    while (i < command.size() && IsBlank(command[i])) ++i;
-    size_t end;
-    if (i < command.size() && command[i] == '"') {
-        size_t close = command.find('"', i + 1);
-        end = close == std::u16string::npos ? command.size() : close;
-        image = command.substr(i + 1, end - i - 1);
-        if (close != std::u16string::npos) ++end;
-    } else {
-        end = i;
-        while (end < command.size() && !IsBlank(command[end])) ++end;
-        image = command.substr(i, end - i);
-    }
-    while (end < command.size() && IsBlank(command[end])) ++end;
-    args = command.substr(end);
-}
-
-bool Start(const std::u16string& image, const std::u16string& args)
-{
-    return !image.empty() && programs::StartProgram(image.c_str(), args.c_str());
-}
-
 }  // namespace
 
 bool LaunchShortcut(LPCWSTR path)
 {
-    WCHAR shortcut[MAX_PATH] = {};
-    WCHAR target[MAX_PATH] = {};
-    std::u16string(path).substr(0, MAX_PATH - 1).copy(shortcut, MAX_PATH - 1);
-    if (!SHGetShortcutTarget(shortcut, target, MAX_PATH)) return false;
-    std::u16string image, args;
-    SplitCommand(target, image, args);
-    return Start(image, args);
+    SHELLEXECUTEINFO info = {};
+    info.cbSize = sizeof info;
+    info.lpFile = path;
+    info.nShow = SW_SHOW;
+    return ShellExecuteEx(&info) != FALSE;
 }
 
 void LaunchStartUp()
@@ -89,11 +58,9 @@ void LaunchStartUp()
 
     for (const std::u16string& name : names) {
         std::u16string path = base + name;
-        if (EndsWithNoCase(name, TEXT(".exe"))) {
-            Start(path, {});
-        } else if (EndsWithNoCase(name, TEXT(".lnk"))) {
+        // Programs and shortcuts start; documents there stay closed.
+        if (EndsWithNoCase(name, TEXT(".exe")) || EndsWithNoCase(name, TEXT(".lnk")))
             LaunchShortcut(path.c_str());
-        }
     }
 }
 

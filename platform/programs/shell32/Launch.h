@@ -6,8 +6,8 @@
 
 namespace shell {
 
-// Starts the target of a shortcut file (its image and arguments). False when the shortcut
-// cannot be read or its program cannot be started.
+// Opens a shortcut file (its target, with the target's arguments) or a program, as
+// ShellExecuteEx does. False when nothing could be started.
 bool LaunchShortcut(LPCWSTR path);
 
 // Starts every shortcut (through its target) and executable of \Windows\StartUp, in name

@@ -35,7 +35,11 @@ const char kDefaultRegistry[] =
     "[HKEY_CURRENT_USER\\ControlPanel\\Owner]\n\"Name\"=\"Pocket PC User\"\n\n"
     "[HKEY_CURRENT_USER\\Software\\Microsoft\\Shell]\n\"AnalogClock\"=dword:00000000\n\n"
     "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Color]\n\"8\"=hex:10,55,b5,00\n\n"
-    "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Shell\\Taskbar]\n\"LimitedClock\"=dword:00000000\n\n";
+    "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Shell\\Taskbar]\n\"LimitedClock\"=dword:00000000\n\n"
+    // Web pages open in the help viewer.
+    "[HKEY_CLASSES_ROOT\\.htm]\n@=\"htmlfile\"\n\n"
+    "[HKEY_CLASSES_ROOT\\.html]\n@=\"htmlfile\"\n\n"
+    "[HKEY_CLASSES_ROOT\\htmlfile\\Shell\\Open\\Command]\n@=\"\\\\Windows\\\\peghelp.exe file:%1\"\n\n";
 
 const char* kProfiles[] = {"wm6", "wm6-vga", "wm6-16", "wm5", "ppc2003"};
 

@@ -1,7 +1,8 @@
 // A device program for the shell's scenario tests: "FLAGS PATH" calls SHGetFileInfo on PATH
 // with FLAGS (hexadecimal) and reports under HKEY_CURRENT_USER\Software\ShellProbe: Result,
 // the icon's Width and Height, its Pixel at a quarter of its size (0x00BBGGRR) and the
-// DisplayName. The exit code is the result.
+// DisplayName. The exit code is the result. "execute VERB PATH" calls ShellExecuteEx and
+// reports Result, Error and InstApp.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -38,6 +39,24 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int)
 {
     RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\ShellProbe"), 0, nullptr, 0, 0, nullptr,
                     &g_report, nullptr);
+    if (wcsncmp(commandLine, TEXT("execute "), 8) == 0) {
+        WCHAR verb[16] = {};
+        LPWSTR rest = commandLine + 8;
+        int n = 0;
+        while (*rest && *rest != ' ' && n < 15) verb[n++] = *rest++;
+        while (*rest == ' ') ++rest;
+        SHELLEXECUTEINFO info = {};
+        info.cbSize = sizeof info;
+        info.lpVerb = verb;
+        info.lpFile = rest;
+        info.nShow = SW_SHOW;
+        BOOL ok = ShellExecuteEx(&info);
+        Report(TEXT("Result"), DWORD(ok));
+        Report(TEXT("Error"), ok ? 0 : GetLastError());
+        Report(TEXT("InstApp"), DWORD(reinterpret_cast<INT_PTR>(info.hInstApp)));
+        RegCloseKey(g_report);
+        return 0;
+    }
     LPWSTR path = nullptr;
     UINT flags = UINT(wcstoul(commandLine, &path, 16));
     while (*path == ' ') ++path;
