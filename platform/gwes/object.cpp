@@ -174,22 +174,17 @@ void Server::onCloseHandle(Connection* c, CloseHandle& req)
 
 void Server::onWait(Connection* c, Wait& req)
 {
-    Thread* t = caller(c);
-    if (!t || req.handles.empty() || req.handles.size() > 64) {
+    auto fail = [&](u32 error) {
         Event e;
         e.kind = EventKind::Failed;
-        e.value = kErrInvalidParameter;
+        e.value = error;
         reply(c, e);
-        return;
-    }
+    };
+    Thread* t = caller(c);
+    if (!t || req.handles.empty() || req.handles.size() > 64) return fail(kErrInvalidParameter);
     for (u32 h : req.handles) {
-        if (!handles.count(h) || handles[h].object->kind == ObjectKind::RegKey) {
-            Event e;
-            e.kind = EventKind::Failed;
-            e.value = kErrInvalidHandle;
-            reply(c, e);
-            return;
-        }
+        if (!handles.count(h) || handles[h].object->kind == ObjectKind::RegKey)
+            return fail(kErrInvalidHandle);
     }
     t->wait.kind = WaitKind::Objects;
     t->wait.handles = req.handles;
