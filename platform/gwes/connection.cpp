@@ -179,7 +179,7 @@ void Server::handlePacket(Connection* c, u16 op, const uint8_t* body, size_t siz
     GWES_OP(RegQueryValue) GWES_OP(RegSetValue) GWES_OP(RegDeleteValue) GWES_OP(RegDeleteKey)
     GWES_OP(RegEnumKey) GWES_OP(RegEnumValue) GWES_OP(RegQueryInfo) GWES_OP(RegExport) GWES_OP(Clipboard)
     GWES_OP(PowerStatus) GWES_OP(SysColors) GWES_OP(SetSysColors) GWES_OP(Locale)
-    GWES_OP(SoftReset) GWES_OP(Invalidate) GWES_OP(BeginPaint) GWES_OP(PaintTarget)
+    GWES_OP(SoftReset) GWES_OP(RegisterName) GWES_OP(Invalidate) GWES_OP(BeginPaint) GWES_OP(PaintTarget)
     GWES_OP(Composite) GWES_OP(Screenshot) GWES_OP(CreateIcon) GWES_OP(GetIcon)
     GWES_OP(DestroyIcon) GWES_OP(Advance)
     GWES_OP(Settle) GWES_OP(Stylus) GWES_OP(ListWindows) GWES_OP(ListProcesses)

@@ -220,6 +220,7 @@ struct Server {
     std::unordered_map<u32, HandleEntry> handles;
     u32 nextHandle = 0x100;
     std::map<std::u16string, std::weak_ptr<KernelObject>> namedObjects;   // folded names
+    std::map<std::u16string, u32> registeredNames;                        // folded names
 
     std::unordered_map<u32, std::unique_ptr<Window>> windows;
     std::vector<Window*> topLevel;  // z-order, front first
@@ -378,6 +379,7 @@ struct Server {
     GWES_HANDLER(RegExport)
     GWES_HANDLER(Clipboard) GWES_HANDLER(PowerStatus) GWES_HANDLER(SysColors)
     GWES_HANDLER(SetSysColors) GWES_HANDLER(Locale) GWES_HANDLER(SoftReset)
+    GWES_HANDLER(RegisterName)
     GWES_HANDLER(Invalidate) GWES_HANDLER(BeginPaint) GWES_HANDLER(PaintTarget)
     GWES_HANDLER(Composite) GWES_HANDLER(Screenshot)
     GWES_HANDLER(CreateIcon) GWES_HANDLER(GetIcon) GWES_HANDLER(DestroyIcon)

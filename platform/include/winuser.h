@@ -1749,6 +1749,8 @@ WINUSERAPI LRESULT WINAPI DispatchMessageW(const MSG *lpMsg);
 WINUSERAPI BOOL WINAPI WaitMessage(void);
 WINUSERAPI DWORD WINAPI GetMessagePos(void);
 WINUSERAPI LONG WINAPI GetMessageTime(void);
+// The same number (0xC000 to 0xFFFF) for the same name, in every program of the device.
+WINUSERAPI UINT WINAPI RegisterWindowMessageW(LPCWSTR lpString);
 
 // ---- Timers -------------------------------------------------------------------------------------
 WINUSERAPI UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse,
@@ -1913,6 +1915,8 @@ WINUSERAPI HANDLE WINAPI GetClipboardData(UINT uFormat);
 WINUSERAPI BOOL WINAPI IsClipboardFormatAvailable(UINT format);
 WINUSERAPI UINT WINAPI EnumClipboardFormats(UINT format);
 WINUSERAPI int WINAPI CountClipboardFormats(void);
+// Shares its numbers with RegisterWindowMessageW.
+WINUSERAPI UINT WINAPI RegisterClipboardFormatW(LPCWSTR lpszFormat);
 
 // ---- Text (the string functions themselves are in wincrt.h) -------------------------------------
 WINUSERAPI LPWSTR WINAPI CharLowerW(LPWSTR lpsz);
@@ -1951,6 +1955,8 @@ WINUSERAPI BOOL WINAPI IsCharLowerW(WCHAR ch);
 #define PostMessage PostMessageW
 #define PostThreadMessage PostThreadMessageW
 #define GetMessage GetMessageW
+#define RegisterWindowMessage RegisterWindowMessageW
+#define RegisterClipboardFormat RegisterClipboardFormatW
 #define PeekMessage PeekMessageW
 #define DispatchMessage DispatchMessageW
 #define MapVirtualKey MapVirtualKeyW

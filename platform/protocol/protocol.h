@@ -34,7 +34,7 @@ enum class Op : u16 {
     RegOpen = 100, RegClose, RegQueryValue, RegSetValue, RegDeleteValue, RegDeleteKey,
     RegEnumKey, RegEnumValue, RegQueryInfo, RegExport,
     // device state: clipboard, power, system colours, locale, reset
-    Clipboard = 120, PowerStatus, SysColors, SetSysColors, Locale, SoftReset,
+    Clipboard = 120, PowerStatus, SysColors, SetSysColors, Locale, SoftReset, RegisterName,
     // painting and display
     Invalidate = 140, BeginPaint, PaintTarget, Composite, Screenshot,
     CreateIcon = 150, GetIcon, DestroyIcon,
@@ -630,6 +630,17 @@ struct SoftReset {
     u8 powerOff = 0;   // 1: turn the screen off instead (the device's off button)
     PROTO_FIELDS(powerOff)
     using Reply = Status;
+};
+
+// A number for a name, the same for every program while the device runs (window messages and
+// clipboard formats that programs agree on by name): 0xC000 to 0xFFFF, names compared without
+// case.
+constexpr size_t kMaxRegisteredName = 255;
+struct RegisterName {
+    static constexpr Op op = Op::RegisterName;
+    Text name;
+    PROTO_FIELDS(name)
+    struct Reply { u32 error = 0; u32 id = 0; PROTO_FIELDS(error, id) };
 };
 
 // ---- painting and display ---------------------------------------------------------------------

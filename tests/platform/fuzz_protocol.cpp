@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
               Send, ReplySent, GetMessage, PostQuit, SetTimer, KillTimer, GetTime, KeyEvent,
               KeyState, RegOpen, RegClose, RegQueryValue, RegSetValue, RegDeleteValue,
               RegDeleteKey, RegEnumKey, RegEnumValue, RegQueryInfo, RegExport, Clipboard,
-              PowerStatus, SysColors, SetSysColors, Locale, SoftReset, Advance, Settle, Stylus,
+              PowerStatus, SysColors, SetSysColors, Locale, SoftReset, RegisterName, Advance,
+              Settle, Stylus,
               ListWindows, ListProcesses, SetPower, SetTime, SetLocale, Shutdown, Type>(data, size);
     return 0;
 }

@@ -45,3 +45,19 @@ TEST(Messages, SendToAProcessKilledMidCallReturns)
     EXPECT_EQ(device.waitExit(sender), 9u);
     EXPECT_EQ(device.regDword(kReport, u"SendReturned"), 1u);
 }
+
+TEST(Messages, RegisteredNamesGiveEveryProgramTheSameNumber)
+{
+    TestDevice device;
+    const std::u16string probe = u"\\Tests\\probe.exe";
+    const std::u16string report = u"HKEY_CURRENT_USER\\Software\\Probe";
+    EXPECT_EQ(device.waitExit(device.run(probe, u"names Probe.Shared.Message")), 0u);
+    const auto first = device.regDword(report, u"Registered");
+    ASSERT_TRUE(first);
+    EXPECT_GE(*first, 0xC000u);
+    EXPECT_LE(*first, 0xFFFFu);
+    // Same number in another program, whatever the case; empty and overlong names fail.
+    EXPECT_EQ(device.waitExit(device.run(probe, u"names probe.shared.MESSAGE")), 0u);
+    EXPECT_EQ(device.regDword(report, u"Registered"), first);
+    EXPECT_EQ(device.regDword(report, u"Names"), 15u);
+}

@@ -113,7 +113,8 @@ int main(int argc, char** argv)
         Fire<KillTimer>, Fire<GetTime>, Fire<KeyEvent>, Fire<KeyState>, Fire<RegOpen>,
         Fire<RegClose>, Fire<RegQueryValue>, Fire<RegSetValue>, Fire<RegDeleteValue>,
         Fire<RegEnumKey>, Fire<RegEnumValue>, Fire<RegQueryInfo>, Fire<Clipboard>,
-        Fire<PowerStatus>, Fire<SysColors>, Fire<SetSysColors>, Fire<Locale>, Fire<Invalidate>,
+        Fire<PowerStatus>, Fire<SysColors>, Fire<SetSysColors>, Fire<Locale>, Fire<RegisterName>,
+        Fire<Invalidate>,
         Fire<BeginPaint>, Fire<PaintTarget>, Fire<Composite>, Fire<CreateIcon>, Fire<GetIcon>, Fire<DestroyIcon>,
     };
     const size_t count = sizeof requests / sizeof requests[0];

@@ -463,6 +463,26 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
         Report(TEXT("Threads"), passed);
         return 0;
     }
+    if (wcscmp(line, TEXT("names")) == 0) {
+        // The number the argument is registered as, and the table's rules.
+        const UINT id = RegisterWindowMessageW(arg);
+        Report(TEXT("Registered"), id);
+        DWORD passed = 0;
+        WCHAR upper[64];
+        wcscpy(upper, arg);
+        _wcsupr(upper);
+        if (RegisterWindowMessageW(upper) == id && RegisterClipboardFormatW(arg) == id) passed |= 1;
+        const UINT other = RegisterClipboardFormatW(TEXT("Probe Other Format"));
+        if (other >= 0xC000 && other != id) passed |= 2;
+        if (RegisterWindowMessageW(TEXT("")) == 0 && GetLastError() == ERROR_INVALID_PARAMETER)
+            passed |= 4;
+        WCHAR tooLong[300];
+        for (int i = 0; i < 299; ++i) tooLong[i] = 'x';
+        tooLong[299] = 0;
+        if (RegisterWindowMessageW(tooLong) == 0) passed |= 8;
+        Report(TEXT("Names"), passed);
+        return 0;
+    }
     if (wcscmp(line, TEXT("notifydestroy")) == 0) {
         // Tells the taskbar it is destroyed, which it is not, and asks it to repaint.
         HWND bar = FindWindowW(TEXT("HHTaskBar"), nullptr);
