@@ -52,20 +52,16 @@ Bitmap::~Bitmap()
 gfx::Surface Bitmap::surface()
 {
     if (!dib || !direct()) return pixels.View();
-    auto* base = static_cast<uint32_t*>(bits);
-    ptrdiff_t s = stride / 4;
-    if (s < 0) base += ptrdiff_t(height - 1) * -s;
-    return gfx::Surface{base, width, height, s};
+    return gfx::Surface{reinterpret_cast<uint32_t*>(rowBits(0)), width, height, stride / 4};
 }
 
 void Bitmap::pull(const gfx::Rect& area)
 {
     if (!dib || direct()) return;
     gfx::Rect r = gfx::Intersect(area, gfx::Rect{0, 0, width, height});
-    auto* top = static_cast<uint8_t*>(bits) + (stride < 0 ? ptrdiff_t(height - 1) * -stride : 0);
     int bpp = header.biBitCount;
     for (int y = r.top; y < r.bottom; ++y) {
-        const uint8_t* row = top + ptrdiff_t(y) * stride;
+        const uint8_t* row = rowBits(y);
         uint32_t* out = pixels.View().Row(y);
         for (int x = r.left; x < r.right; ++x) {
             uint32_t c = 0;
@@ -99,10 +95,9 @@ void Bitmap::push(const gfx::Rect& area)
 {
     if (!dib || direct()) return;
     gfx::Rect r = gfx::Intersect(area, gfx::Rect{0, 0, width, height});
-    auto* top = static_cast<uint8_t*>(bits) + (stride < 0 ? ptrdiff_t(height - 1) * -stride : 0);
     int bpp = header.biBitCount;
     for (int y = r.top; y < r.bottom; ++y) {
-        uint8_t* row = top + ptrdiff_t(y) * stride;
+        uint8_t* row = rowBits(y);
         const uint32_t* in = pixels.View().Row(y);
         for (int x = r.left; x < r.right; ++x) {
             uint32_t c = in[x];

@@ -86,6 +86,12 @@ struct Bitmap : Object {
     }
     void pull(const gfx::Rect& r);   // DIB bits -> pixels
     void push(const gfx::Rect& r);   // pixels -> DIB bits
+    // A DIB section's bits of row y counted from the top, whichever way its rows are stored.
+    uint8_t* rowBits(int y) const
+    {
+        ptrdiff_t first = stride < 0 ? ptrdiff_t(height - 1) * -stride : 0;
+        return static_cast<uint8_t*>(bits) + first + ptrdiff_t(y) * stride;
+    }
 };
 
 struct Region : Object {
