@@ -365,11 +365,8 @@ int WINAPI StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, in
         return 0;
     }
     Guard g(Lock());
-    DC* dc = FindDC(hdc);
-    if (!dc) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
+    DC* dc = LookupDC(hdc);
+    if (!dc) return 0;
     Canvas c(dc);
     if (!c.ok()) return 0;
     // DIB source coordinates count rows from the bottom for a bottom-up DIB.

@@ -172,11 +172,8 @@ BOOL WINAPI DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT s
     if (!cx) cx = px->width;
     if (!cy) cy = px->height;
     Guard g(Lock());
-    DC* dc = FindDC(hdc);
-    if (!dc) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    DC* dc = LookupDC(hdc);
+    if (!dc) return FALSE;
     Canvas c(dc);
     if (!c.ok()) return TRUE;
     gfx::Rect r = c.map(x, y, x + cx, y + cy);

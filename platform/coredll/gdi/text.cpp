@@ -22,13 +22,9 @@ std::u16string_view View(LPCWSTR s, int n)
 
 const gfx::Font* FontOf(HDC hdc, DC** out = nullptr)
 {
-    DC* dc = FindDC(hdc);
+    DC* dc = LookupDC(hdc);
     if (out) *out = dc;
-    if (!dc) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    return DCFont(dc);
+    return dc ? DCFont(dc) : nullptr;
 }
 
 }  // namespace
