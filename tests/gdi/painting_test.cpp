@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace harness;
 
 namespace {
@@ -11,7 +13,7 @@ namespace {
 const std::u16string kPainter = u"\\Tests\\painter.exe";
 constexpr uint8_t kVkOff = 0xDF;
 constexpr uint32_t kRepaint = 0x0400 + 1, kHide = 0x0400 + 2, kInvalidatePart = 0x0400 + 3,
-                   kMove = 0x0400 + 4;
+                   kMove = 0x0400 + 4, kQueryUpdate = 0x0400 + 5;
 
 struct Shot {
     int width = 0, height = 0;
@@ -168,6 +170,21 @@ TEST(Painting, PaintChangesOnlyTheUpdateRegion)
     EXPECT_EQ(s.at(60, kTop + 59), kRed);
     EXPECT_EQ(s.at(19, kTop + 20), kRed);
     EXPECT_EQ(s.at(100, kTop + 100), kRed);
+}
+
+TEST(Painting, UpdateRegionQueriesSeeTheInvalidPartAndEraseItWhenAsked)
+{
+    TestDevice device;
+    Paint(device, u"region Query");
+    device.post(Window(device, u"Query"), kQueryUpdate);
+    device.advance(100ms);
+    auto bytes = device.regBinary(u"HKEY_CURRENT_USER\\Software\\Painter", u"Update");
+    ASSERT_TRUE(bytes);
+    ASSERT_EQ(bytes->size(), 8 * sizeof(uint32_t));
+    std::vector<uint32_t> v(8);
+    std::memcpy(v.data(), bytes->data(), bytes->size());
+    // SIMPLEREGION (10, 10)-(30, 30), erased once by GetUpdateRgn, still to be painted.
+    EXPECT_EQ(v, (std::vector<uint32_t>{2, 10, 10, 30, 30, 1, 1, 30}));
 }
 
 TEST(Painting, EraseBackgroundBeforePaint)

@@ -162,6 +162,16 @@ BOOL WINAPI ValidateRgn(HWND hwnd, HRGN rgn)
     return InvalidateRegion(hwnd, rgn, false, true, false);
 }
 
+// GetUpdateRect and GetUpdateRgn asked to erase: the background is erased now, clipped to the
+// update region, when the invalidation asked for it.
+static void EraseUpdate(HWND hwnd, const proto::BeginPaint::Reply& r)
+{
+    if (!r.erase) return;
+    HDC hdc = gdi::CreateWindowDC(hwnd, proto::PaintArea::Client, r.area, r.visible, &r.region);
+    SendMessageW(hwnd, WM_ERASEBKGND, WPARAM(hdc), 0);
+    gdi::ReleaseWindowDC(hdc);
+}
+
 BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
 {
     std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, false);
@@ -169,12 +179,7 @@ BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
     const proto::BeginPaint::Reply& r = *update;
     if (rect) *rect = RECT{r.bounds.left, r.bounds.top, r.bounds.right, r.bounds.bottom};
     if (r.region.empty()) return FALSE;
-    if (erase && r.erase) {
-        // Erase now, clipped to the update region.
-        HDC hdc = gdi::CreateWindowDC(hwnd, proto::PaintArea::Client, r.area, r.visible, &r.region);
-        SendMessageW(hwnd, WM_ERASEBKGND, WPARAM(hdc), 0);
-        gdi::ReleaseWindowDC(hdc);
-    }
+    if (erase) EraseUpdate(hwnd, r);
     return TRUE;
 }
 
@@ -183,6 +188,7 @@ int WINAPI GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase)
     std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, false);
     if (!update) return ERROR;
     const proto::BeginPaint::Reply& r = *update;
+    if (erase && !r.region.empty()) EraseUpdate(hwnd, r);
     std::lock_guard lock(gdi::Lock());
     auto* out = gdi::FindAs<gdi::Region>(rgn, OBJ_REGION);
     if (!out) {

@@ -12,6 +12,7 @@ namespace {
 HINSTANCE g_instance;
 WCHAR g_mode[32];
 int g_paints;
+int g_erases;
 
 constexpr COLORREF kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0), kYellow = RGB(255, 255, 0),
                    kMagenta = RGB(255, 0, 255), kRed = RGB(255, 0, 0), kWhite = RGB(255, 255, 255),
@@ -205,6 +206,9 @@ LRESULT CALLBACK PainterProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_ERASEBKGND:
+        ++g_erases;
+        break;   // the class brush erases
     case WM_GETICON:
         return reinterpret_cast<LRESULT>(g_icon);
     case WM_USER + 1:   // repaint everything now
@@ -217,6 +221,28 @@ LRESULT CALLBACK PainterProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_USER + 3: {   // a part of the window needs painting
         RECT r{20, 20, 60, 60};
         InvalidateRect(hwnd, &r, FALSE);
+        return 0;
+    }
+    case WM_USER + 5: {   // asks for the update region, erasing, and reports what it got
+        RECT part{10, 10, 30, 30};
+        InvalidateRect(hwnd, &part, TRUE);
+        const int before = g_erases;
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        const DWORD type = DWORD(GetUpdateRgn(hwnd, rgn, TRUE));
+        RECT box{};
+        GetRgnBox(rgn, &box);
+        DeleteObject(rgn);
+        RECT rect{};
+        const DWORD pending = GetUpdateRect(hwnd, &rect, FALSE) ? 1 : 0;
+        HKEY key;
+        RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Painter"), 0, nullptr, 0, 0, nullptr,
+                        &key, nullptr);
+        const DWORD values[] = {type, DWORD(box.left), DWORD(box.top), DWORD(box.right),
+                                DWORD(box.bottom), DWORD(g_erases - before), pending,
+                                DWORD(rect.right)};
+        RegSetValueExW(key, TEXT("Update"), 0, REG_BINARY, reinterpret_cast<const BYTE*>(values),
+                       sizeof values);
+        RegCloseKey(key);
         return 0;
     }
     case WM_USER + 4:   // move
