@@ -84,7 +84,8 @@ HLOCAL WINAPI LocalReAlloc(HLOCAL mem, UINT_PTR bytes, UINT flags)
         return nullptr;
     }
     n->size = bytes;
-    if ((flags & LMEM_ZEROINIT) && bytes > old) std::memset(reinterpret_cast<char*>(n + 1) + old, 0, bytes - old);
+    if ((flags & LMEM_ZEROINIT) && bytes > old)
+        std::memset(reinterpret_cast<char*>(n + 1) + old, 0, bytes - old);
     return n + 1;
 }
 

@@ -49,7 +49,10 @@ void* RunThread(void* argument)
 // waiting ones sleep on: the uncontended path never asks the server, and a contended wait is a
 // wait the server knows of, so virtual time stays exact while a thread waits for another.
 // LockCount counts the threads inside or waiting; Reserved[0] holds the owner's recursion.
-std::atomic_ref<unsigned int> Wanting(LPCRITICAL_SECTION cs) { return std::atomic_ref(cs->LockCount); }
+std::atomic_ref<unsigned int> Wanting(LPCRITICAL_SECTION cs)
+{
+    return std::atomic_ref(cs->LockCount);
+}
 std::atomic_ref<HANDLE> Owner(LPCRITICAL_SECTION cs) { return std::atomic_ref(cs->OwnerThread); }
 
 HANDLE Me() { return reinterpret_cast<HANDLE>(uintptr_t(GetCurrentThreadId())); }
@@ -101,7 +104,8 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stack, LPTHREAD_START_R
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    if (stack > 0) pthread_attr_setstacksize(&attributes, std::max<size_t>(stack, PTHREAD_STACK_MIN));
+    if (stack > 0)
+        pthread_attr_setstacksize(&attributes, std::max<size_t>(stack, PTHREAD_STACK_MIN));
     pthread_t thread;
     const int rc = pthread_create(&thread, &attributes, RunThread, &s);
     pthread_attr_destroy(&attributes);
