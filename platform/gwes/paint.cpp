@@ -212,9 +212,11 @@ void Server::onBeginPaint(Connection* c, BeginPaint& req)
     for (const gfx::Rect& u : w->update.Rects()) r.region.push_back(ToWire(u));
     r.bounds = ToWire(w->update.Bounds());
     r.erase = w->needsErase;
-    if (req.take) {
+    if (req.take == kUpdateTake) {
         w->update.Clear();
         w->needsPaint = false;
+        w->needsErase = false;
+    } else if (req.take == kUpdateErase) {
         w->needsErase = false;
     }
     reply(c, r);

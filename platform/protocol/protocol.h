@@ -680,10 +680,12 @@ struct PaintTarget {
 };
 
 // The window's update region, in client coordinates, and whether it still needs erasing. With
-// take set (BeginPaint) the window is validated; without it (GetUpdateRect) it is only looked at.
+// take kUpdateTake (BeginPaint) the window is validated; with kUpdateLook (GetUpdateRect) it is
+// only looked at; kUpdateErase looks and marks the background erased, as the caller erases it.
+constexpr u8 kUpdateLook = 0, kUpdateTake = 1, kUpdateErase = 2;
 struct BeginPaint {
     static constexpr Op op = Op::BeginPaint;
-    u32 hwnd = 0; u8 take = 1;
+    u32 hwnd = 0; u8 take = kUpdateTake;
     PROTO_FIELDS(hwnd, take)
     struct Reply {
         u32 error = 0;

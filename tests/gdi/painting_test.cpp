@@ -183,7 +183,8 @@ TEST(Painting, UpdateRegionQueriesSeeTheInvalidPartAndEraseItWhenAsked)
     ASSERT_EQ(bytes->size(), 8 * sizeof(uint32_t));
     std::vector<uint32_t> v(8);
     std::memcpy(v.data(), bytes->data(), bytes->size());
-    // SIMPLEREGION (10, 10)-(30, 30), erased once by GetUpdateRgn, still to be painted.
+    // SIMPLEREGION (10, 10)-(30, 30), still to be painted, erased once: by GetUpdateRgn, and not
+    // again by the paint that followed.
     EXPECT_EQ(v, (std::vector<uint32_t>{2, 10, 10, 30, 30, 1, 1, 30}));
 }
 

@@ -54,7 +54,7 @@ bool InvalidateRegion(HWND hwnd, HRGN rgn, bool erase, bool validate, bool child
 
 // The window's update region and where it paints, as BeginPaint takes it (take false: only a
 // look, the region stays); nothing for a bad window, with ERROR_INVALID_WINDOW_HANDLE.
-std::optional<proto::BeginPaint::Reply> UpdateOf(HWND hwnd, bool take)
+std::optional<proto::BeginPaint::Reply> UpdateOf(HWND hwnd, uint8_t take)
 {
     proto::BeginPaint::Reply r = Call(proto::BeginPaint{coredll::Wire(hwnd), take});
     if (r.error) {
@@ -90,7 +90,7 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, true);
+    std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, proto::kUpdateTake);
     if (!update) return nullptr;
     const proto::BeginPaint::Reply& r = *update;
     HDC hdc = gdi::CreateWindowDC(hwnd, proto::PaintArea::Client, r.area, r.visible, &r.region);
@@ -163,7 +163,7 @@ BOOL WINAPI ValidateRgn(HWND hwnd, HRGN rgn)
 }
 
 // GetUpdateRect and GetUpdateRgn asked to erase: the background is erased now, clipped to the
-// update region, when the invalidation asked for it.
+// update region, when the invalidation asked for it (and the coming BeginPaint erases no more).
 static void EraseUpdate(HWND hwnd, const proto::BeginPaint::Reply& r)
 {
     if (!r.erase) return;
@@ -174,7 +174,8 @@ static void EraseUpdate(HWND hwnd, const proto::BeginPaint::Reply& r)
 
 BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
 {
-    std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, false);
+    const uint8_t mode = erase ? proto::kUpdateErase : proto::kUpdateLook;
+    std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, mode);
     if (!update) return FALSE;
     const proto::BeginPaint::Reply& r = *update;
     if (rect) *rect = RECT{r.bounds.left, r.bounds.top, r.bounds.right, r.bounds.bottom};
@@ -185,7 +186,8 @@ BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
 
 int WINAPI GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase)
 {
-    std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, false);
+    const uint8_t mode = erase ? proto::kUpdateErase : proto::kUpdateLook;
+    std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, mode);
     if (!update) return ERROR;
     const proto::BeginPaint::Reply& r = *update;
     if (erase && !r.region.empty()) EraseUpdate(hwnd, r);
@@ -204,7 +206,7 @@ int WINAPI GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase)
 
 BOOL WINAPI UpdateWindow(HWND hwnd)
 {
-    std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, false);
+    std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, proto::kUpdateLook);
     if (!update) return FALSE;
     const proto::BeginPaint::Reply& r = *update;
     // WM_PAINT at once, past the queue, when something needs painting.

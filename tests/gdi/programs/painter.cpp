@@ -234,6 +234,7 @@ LRESULT CALLBACK PainterProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         DeleteObject(rgn);
         RECT rect{};
         const DWORD pending = GetUpdateRect(hwnd, &rect, FALSE) ? 1 : 0;
+        UpdateWindow(hwnd);   // its paint finds the background erased already
         HKEY key;
         RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Painter"), 0, nullptr, 0, 0, nullptr,
                         &key, nullptr);
