@@ -158,19 +158,21 @@ void SmartButton::Paint()
 
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(m_hwnd, &ps);
-    // Off screen first, so that the gradient and the image reach the screen in one copy.
-    CaptionCanvas canvas(m_hwnd, dc);
+    {
+        // Off screen first, so that the gradient and the image reach the screen in one copy;
+        // the canvas is gone before the paint ends.
+        CaptionCanvas canvas(m_hwnd, dc);
 
-    // The image is 26 x scale high, centred on the 24 or 22 x scale high window.
-    const int s = AppState.displayScale;
-    const int y = -(1 + (AppState.osVersion >= kCe5 ? 1 : 0)) * s;
-    // Pressed, the button shows what it will do; at rest nothing when nothing is in front.
-    const int pressed = tracker.GetState() == kPressPressed ? 1 : 0;
-    HICON image = pressed || buttonState != NothingInFront
-                      ? AppState.smartButtonImages[pressed][buttonState]
-                      : nullptr;
-    if (image) DrawIconEx(canvas.Dc(), 0, y, image, 0, 0, 0, nullptr, DI_NORMAL);
-
-    canvas.Present();
+        // The image is 26 x scale high, centred on the 24 or 22 x scale high window.
+        const int s = AppState.displayScale;
+        const int y = -(1 + (AppState.osVersion >= kCe5 ? 1 : 0)) * s;
+        // Pressed, the button shows what it will do; at rest nothing when nothing is in front.
+        const int pressed = tracker.GetState() == kPressPressed ? 1 : 0;
+        HICON image = pressed || buttonState != NothingInFront
+                          ? AppState.smartButtonImages[pressed][buttonState]
+                          : nullptr;
+        if (image) DrawIconEx(canvas.Dc(), 0, y, image, 0, 0, 0, nullptr, DI_NORMAL);
+        canvas.Present();
+    }
     EndPaint(m_hwnd, &ps);
 }

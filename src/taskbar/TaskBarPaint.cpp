@@ -28,15 +28,24 @@ void TaskBarWindow::Paint()
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(m_hwnd, &ps);
-    // Off screen first, and no erasing, so that repainting the bar does not flicker.
-    CaptionCanvas canvas(m_hwnd, dc);
-    HDC memory = canvas.Dc();
+    {
+        // Off screen first, and no erasing, so that repainting the bar does not flicker; the
+        // canvas is gone before the paint ends.
+        CaptionCanvas canvas(m_hwnd, dc);
+        PaintInto(canvas.Dc(), ps.rcPaint);
+        canvas.Present();
+    }
+    EndPaint(m_hwnd, &ps);
+}
 
+// The buttons that meet area (their highlights, glyphs and icons), or the title when no program
+// runs, over the caption already in memory.
+void TaskBarWindow::PaintInto(HDC memory, const RECT& area)
+{
     const int s = AppState.displayScale;
     TaskList& tasks = AppState.taskList;
     const int count = tasks.Count();
     const int shown = count < slotCount ? count : slotCount;
-    const RECT& area = ps.rcPaint;
     if (trackers) {
         // Highlights lie under the glyphs and the program icons.
         for (int j = 0; j < shown; ++j) {
@@ -64,9 +73,6 @@ void TaskBarWindow::Paint()
         }
     }
     if (count == 0) DrawTitleText(memory);
-
-    canvas.Present();
-    EndPaint(m_hwnd, &ps);
 }
 
 void TaskBarWindow::DrawTitleText(HDC dc)

@@ -43,6 +43,7 @@ private:
     void EndCapturedPress();
     void LayoutAndRepaint();
     void Paint();
+    void PaintInto(HDC memory, const RECT& area);
     void DrawTitleText(HDC dc);
 
     void SwitchToTask(int i);

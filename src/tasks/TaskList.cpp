@@ -37,8 +37,9 @@ void ReleaseIcon(TaskEntry& entry)
 }
 
 // Writes the executable path of the process into the capacity characters of buffer, cut to
-// fit and terminated. On failure buffer[0] is as it was, so that a path appended to a title
-// leaves the title alone.
+// fit and terminated. Fails only when the process cannot be opened or there is no room; a path
+// that cannot be read leaves buffer[0] as it was, so that the key text is the title alone, as
+// the task list's own flag lookup files it.
 BOOL ProcessModulePath(DWORD processId, LPWSTR buffer, int capacity)
 {
     if (capacity < 2 || !processId) return FALSE;
@@ -47,10 +48,7 @@ BOOL ProcessModulePath(DWORD processId, LPWSTR buffer, int capacity)
     const WCHAR first = buffer[0];
     const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(process), buffer, DWORD(capacity));
     CloseHandle(process);
-    if (!length) {
-        buffer[0] = first;
-        return FALSE;
-    }
+    if (!length) buffer[0] = first;
     buffer[capacity - 1] = 0;
     return TRUE;
 }
