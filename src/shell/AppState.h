@@ -35,7 +35,7 @@ struct AppStateRecord {
 
     // Settings, and what they feed.
     SettingsRecord settings;
-    int holdDelay = 400;                // tap-and-hold delay in milliseconds, for every tracker
+    int holdDelay = 600;                // tap-and-hold delay in milliseconds, for every tracker
 
     // Overlay layout.
     int ClockStyle = -1;                // -1 unread, 0 limited, 1 digital, 2 analog clock
