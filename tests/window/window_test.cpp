@@ -346,4 +346,23 @@ INSTANTIATE_TEST_SUITE_P(Profiles, EmulatorWindow,
                              return name;
                          });
 
+// Without a display the window says so and ends, rather than opening on SDL's invisible
+// off-screen driver and waiting there for input that never comes.
+TEST(EmulatorWindowWithoutDisplay, SaysSoAndEnds)
+{
+    harness::TestDevice device;
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* v = getenv(name)) saved.emplace_back(name, v);
+        unsetenv(name);
+    }
+    HostProcess window;
+    const bool started = window.start({PPC_WINDOW_BINARY, device.dir()}, "", true);
+    for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+    ASSERT_TRUE(started);
+    window.readLine(kHostWait);   // its output ends when it does, or the wait gives up
+    EXPECT_EQ(window.stop(SIGKILL), 1);
+    EXPECT_NE(device.findWindow(u"HHTaskBar"), 0u);   // the device runs on
+}
+
 }  // namespace

@@ -4,9 +4,11 @@
 #include "base/text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -385,6 +387,30 @@ int Command(Device& d, const std::string& cmd, std::vector<std::string> a)
     return Fail("unknown command " + cmd + "\n" + kUsage);
 }
 
+// The emulator window runs on its own, so that boot returns once the shell is up, as without a
+// window. A window that cannot open says so within its first second.
+int StartWindow(const std::string& dir)
+{
+    std::string emulator = control::ServerBinary();
+    emulator = emulator.substr(0, emulator.find_last_of('/') + 1) + "ppc-window";
+    const pid_t child = fork();
+    if (child < 0) return Fail(std::string("the device is up, but fork failed: ") + strerror(errno));
+    if (child == 0) {
+        setsid();
+        execl(emulator.c_str(), emulator.c_str(), dir.c_str(), nullptr);
+        _exit(127);
+    }
+    for (int i = 0; i < 20; ++i) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;   // closed already
+            return Fail("the device is up, but the emulator window did not open (" + emulator + ")");
+        }
+        usleep(50000);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int ScreenshotCommand(Device& d, const std::string& file);
@@ -412,12 +438,7 @@ int main(int argc, char** argv)
             else return Fail("boot: unknown option " + args[i]);
         }
         if (Result r = control::BootDevice(args[1], virtualTime); !r.ok) return Fail(r.error);
-        if (window) {
-            std::string emulator = control::ServerBinary();
-            emulator = emulator.substr(0, emulator.find_last_of('/') + 1) + "ppc-window";
-            execl(emulator.c_str(), emulator.c_str(), args[1].c_str(), nullptr);
-            return Fail("the device is up, but the emulator window could not start (" + emulator + ")");
-        }
+        if (window) return StartWindow(args[1]);
         return 0;
     }
     if (args[0] != "-d" || args.size() < 3) return Fail(std::string("expected -d DIR COMMAND\n") + kUsage);

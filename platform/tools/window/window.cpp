@@ -399,9 +399,19 @@ int main(int argc, char** argv)
     }
     control::Device device;
     if (control::Result r = device.connect(options.dir); !r.ok) return Fail(r.error);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        return Fail(std::string("no display to open the window on (") + SDL_GetError() +
+    // Without a display SDL would fall back to its invisible off-screen driver and the window
+    // would wait for input that never comes; only a driver the user chose may be one of those.
+    const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    auto noDisplay = [&](const std::string& why) {
+        return Fail("no display to open the window on (" + why +
                     "); the device keeps running, see `ppc -d " + options.dir + " screenshot`");
+    };
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return noDisplay(SDL_GetError());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driverChosen && driver &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_Quit();
+        return noDisplay(std::string("only SDL's ") + driver + " driver is available");
     }
     int code;
     {
