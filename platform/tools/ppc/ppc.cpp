@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <string>
@@ -50,17 +51,27 @@ std::string U8(const std::u16string& s) { return base::Utf16ToUtf8(s); }
 
 bool Int(const std::string& s, long long* v) { return control::ParseNumber(s, v); }
 
+// A JSON string of device text. Any program may put any UTF-16 in a title or a command line, so
+// a surrogate without its partner is written as an escape: the document stays valid UTF-8.
 std::string JsonString(const std::u16string& text)
 {
     std::string out = "\"";
-    for (char c : U8(text)) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') { out += '\\'; out += c; }
-        else if (u < 0x20) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            out += U8(text.substr(i, 2));
+            ++i;
+        } else if (high || low || c < 0x20) {
             char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
             out += buf;
-        } else out += c;
+        } else if (c == u'"' || c == u'\\') {
+            out += '\\';
+            out += char(c);
+        } else {
+            out += U8(std::u16string(1, c));
+        }
     }
     return out + "\"";
 }
@@ -163,6 +174,21 @@ std::string FormatValue(uint32_t type, const std::vector<uint8_t>& data)
     return out;
 }
 
+// A key's name as the export writes it: the root spelled out, no trailing backslash.
+std::string ExportName(std::string path)
+{
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    static const std::pair<const char*, const char*> kShortRoots[] = {
+        {"HKCR", "HKEY_CLASSES_ROOT"}, {"HKCU", "HKEY_CURRENT_USER"},
+        {"HKLM", "HKEY_LOCAL_MACHINE"}, {"HKU", "HKEY_USERS"}};
+    const size_t slash = path.find('\\');
+    const std::string root = path.substr(0, slash);
+    for (const auto& [abbreviation, full] : kShortRoots)
+        if (base::EqualsNoCase(U16(root), U16(abbreviation)))
+            return full + (slash == std::string::npos ? std::string() : path.substr(slash));
+    return path;
+}
+
 int Reg(Device& d, const std::vector<std::string>& a)
 {
     if (a.size() < 2) return Fail("reg: query, set, delete or export");
@@ -182,7 +208,7 @@ int Reg(Device& d, const std::vector<std::string>& a)
             std::string text;
             if (Result r = d.regExport(&text); !r.ok) return Fail(r.error);
             // The key's own section of the export.
-            std::string want = "[" + a[1] + "]";
+            std::string want = "[" + ExportName(a[1]) + "]";
             size_t at = 0;
             bool found = false;
             while ((at = text.find('[', at)) != std::string::npos) {
@@ -289,14 +315,15 @@ int Command(Device& d, const std::string& cmd, std::vector<std::string> a)
     }
     if (cmd == "settle") return Done(d.settle());
     if (cmd == "advance") {
-        if (!need(1) || !Int(a[0], &ms) || ms < 0) return Fail("advance MS");
+        if (!need(1) || !Int(a[0], &ms) || ms < 0 || ms > UINT32_MAX) return Fail("advance MS");
         return Done(d.advance(uint32_t(ms)));
     }
     if (cmd == "tap" || cmd == "down" || cmd == "move" || cmd == "up" || cmd == "hold") {
         if (!need(2) || !Int(a[0], &x) || !Int(a[1], &y)) return Fail(cmd + " X Y");
         if (cmd == "tap") return Done(d.tap(int(x), int(y)));
         if (cmd == "hold") {
-            if (!need(3) || !Int(a[2], &ms) || ms < 0) return Fail("hold X Y MS");
+            if (!need(3) || !Int(a[2], &ms) || ms < 0 || ms > UINT32_MAX)
+                return Fail("hold X Y MS");
             return Done(d.hold(int(x), int(y), uint32_t(ms)));
         }
         auto action = cmd == "down" ? proto::StylusAction::Down
@@ -305,9 +332,10 @@ int Command(Device& d, const std::string& cmd, std::vector<std::string> a)
     }
     if (cmd == "key") {
         long long vk;
-        if (!need(1) || !Int(a[0], &vk) || vk < 1 || vk > 254) return Fail("key VK [down|up]");
-        if (a.size() >= 2 && a[1] == "down") return Done(d.key(uint8_t(vk), true));
-        if (a.size() >= 2 && a[1] == "up") return Done(d.key(uint8_t(vk), false));
+        if (!need(1) || !Int(a[0], &vk) || vk < 1 || vk > 254 || a.size() > 2 ||
+            (a.size() == 2 && a[1] != "down" && a[1] != "up"))
+            return Fail("key VK [down|up]");
+        if (a.size() == 2) return Done(d.key(uint8_t(vk), a[1] == "down"));
         return Done(d.keyPress(uint8_t(vk)));
     }
     if (cmd == "type") {
@@ -341,13 +369,17 @@ int Command(Device& d, const std::string& cmd, std::vector<std::string> a)
         proto::PowerRecord p;
         proto::PowerStatus::Reply now;
         if (d.call(proto::PowerStatus{}, now)) p = now.power;
+        const char* usage = "power --percent 0-100|255 --ac 0|1|255 [--flag F]";
+        if (a.empty() || a.size() % 2) return Fail(usage);
         for (size_t i = 0; i + 1 < a.size(); i += 2) {
             long long v;
             if (!Int(a[i + 1], &v)) return Fail("not a number: " + a[i + 1]);
-            if (a[i] == "--percent") p.batteryLifePercent = uint8_t(v);
-            else if (a[i] == "--ac") p.acLineStatus = uint8_t(v);
-            else if (a[i] == "--flag") p.batteryFlag = uint8_t(v);
-            else return Fail("power --percent N --ac 0|1 [--flag F]");
+            // 255 is the platform's "unknown" for the percentage and the AC line.
+            if (a[i] == "--percent" && ((v >= 0 && v <= 100) || v == 255))
+                p.batteryLifePercent = uint8_t(v);
+            else if (a[i] == "--ac" && (v == 0 || v == 1 || v == 255)) p.acLineStatus = uint8_t(v);
+            else if (a[i] == "--flag" && v >= 0 && v <= 255) p.batteryFlag = uint8_t(v);
+            else return Fail(usage);
         }
         return Done(d.power(p));
     }
@@ -356,7 +388,9 @@ int Command(Device& d, const std::string& cmd, std::vector<std::string> a)
         if (!need(2) || a[0] != "set" || !ParseTime(a[1], &utc))
             return Fail("time set YYYY-MM-DDTHH:MM:SS [--zone MINUTES]");
         long long zone = 0;
-        if (a.size() >= 4 && a[2] == "--zone" && !Int(a[3], &zone)) return Fail("--zone MINUTES");
+        if (a.size() != 2 && (a.size() != 4 || a[2] != "--zone" || !Int(a[3], &zone) ||
+                              zone < -14 * 60 || zone > 14 * 60))
+            return Fail("time set YYYY-MM-DDTHH:MM:SS [--zone MINUTES]");
         return Done(d.setTime(utc - zone * 60000, int(zone)));
     }
     if (cmd == "locale") {
@@ -365,8 +399,11 @@ int Command(Device& d, const std::string& cmd, std::vector<std::string> a)
     }
     if (cmd == "syscolor") {
         long long index, rgb;
-        if (!need(2) || !Int(a[0], &index) || a[1].size() != 6 || !Int("0x" + a[1], &rgb))
-            return Fail("syscolor INDEX RRGGBB");
+        const long long colours = proto::kSysColorCount;
+        if (!need(2) || !Int(a[0], &index) || index < 0 || index >= colours ||
+            a[1].size() != 6 || !Int("0x" + a[1], &rgb))
+            return Fail("syscolor INDEX RRGGBB (INDEX 0 to " +
+                        std::to_string(proto::kSysColorCount - 1) + ")");
         uint32_t colorref = uint32_t(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
         return Done(d.setSysColor(int(index), colorref));
     }
@@ -384,7 +421,32 @@ int Command(Device& d, const std::string& cmd, std::vector<std::string> a)
             return Fail("post HWND MSG [WPARAM [LPARAM]]");
         return Done(d.post(uint32_t(hwnd), uint32_t(msg), uint64_t(wp), uint64_t(lp)));
     }
-    return Fail("unknown command " + cmd + "\n" + kUsage);
+    return Fail("unknown command " + cmd + " (ppc --help lists them)");
+}
+
+long long FileSize(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (long long)st.st_size : 0;
+}
+
+// A registry file the device could not read was moved aside and the device started without it:
+// the server's log says so, and so does boot, as a warning (the device is up all the same).
+void ReportRegistryTrouble(const std::string& log, long long from)
+{
+    FILE* f = std::fopen(log.c_str(), "rb");
+    if (!f) return;
+    std::fseek(f, long(from), SEEK_SET);
+    char line[1024];
+    while (std::fgets(line, sizeof line, f)) {
+        std::string text = line;
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        if (text.find("registry") == std::string::npos) continue;
+        const size_t said = text.find("]: ");
+        if (text.rfind("gwes[", 0) == 0 && said != std::string::npos) text.erase(0, said + 3);
+        std::fprintf(stderr, "ppc: warning: %s\n", text.c_str());
+    }
+    std::fclose(f);
 }
 
 // The emulator window runs on its own, so that boot returns once the shell is up, as without a
@@ -437,7 +499,10 @@ int main(int argc, char** argv)
             else if (args[i] == "--window") window = true;
             else return Fail("boot: unknown option " + args[i]);
         }
+        const std::string log = args[1] + "/run/server.log";
+        const long long logged = FileSize(log);
         if (Result r = control::BootDevice(args[1], virtualTime); !r.ok) return Fail(r.error);
+        ReportRegistryTrouble(log, logged);
         if (window) return StartWindow(args[1]);
         return 0;
     }

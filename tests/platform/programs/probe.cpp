@@ -483,6 +483,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
         Report(TEXT("Names"), passed);
         return 0;
     }
+    if (wcscmp(line, TEXT("surrogate")) == 0) {
+        // A window whose title holds a surrogate without its partner, as any program may set.
+        const WCHAR title[] = {'A', 0xD800, 'B', 0};
+        MakeWindow(title, WS_VISIBLE, 0, 26, 100, 100, nullptr, 0);
+        return Loop();
+    }
     if (wcscmp(line, TEXT("notifydestroy")) == 0) {
         // Tells the taskbar it is destroyed, which it is not, and asks it to repaint.
         HWND bar = FindWindowW(TEXT("HHTaskBar"), nullptr);
