@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace harness;
@@ -27,6 +32,27 @@ int Connect(const std::string& dir)
         return -1;
     }
     return fd;
+}
+
+// The server's host pid, from the credentials of a connection to it.
+pid_t ServerPid(const std::string& dir)
+{
+    int fd = Connect(dir);
+    if (fd < 0) return -1;
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    const int rc = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size);
+    close(fd);
+    return rc == 0 ? peer.pid : -1;
+}
+
+// Whether the process has ended (a zombie counts: nothing reaps the daemonized server here).
+bool Ended(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    if (!(stat >> pidText >> name >> state)) return true;
+    return state == "Z" || state == "X";
 }
 
 std::vector<uint8_t> Packet(uint16_t op, const std::vector<uint8_t>& body, uint32_t length)
@@ -117,4 +143,54 @@ TEST(Robustness, AWmDestroySentByAProgramDestroysNothing)
     device.tap(120, 160);
     device.settle();
     EXPECT_NE(device.findWindow(u"HHTaskBar"), 0u);
+}
+
+// A server killed with SIGKILL while programs write the registry leaves a file the next boot
+// reads: every save writes a new file and puts it in place whole.
+TEST(Robustness, KillingTheServerDuringRegistryWritesLeavesARegistryTheNextBootReads)
+{
+    char pattern[] = "/tmp/ppc-kill-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = std::string(pattern) + "/device";
+    ASSERT_TRUE(control::CreateDevice(dir, "wm6").ok);
+    std::mt19937 rng(7);
+    int written = 0;
+    for (int round = 0; round < 6; ++round) {
+        control::Result boot = control::BootDevice(dir, false);
+        ASSERT_TRUE(boot.ok) << "round " << round << ": " << boot.error;
+        control::Device device;
+        ASSERT_TRUE(device.connect(dir).ok);
+        const pid_t server = ServerPid(dir);
+        ASSERT_GT(server, 0);
+        // Values big enough that each save takes a while, written until the server is gone.
+        std::atomic<bool> stop{false};
+        std::thread writer([&] {
+            const std::vector<uint8_t> blob(100000, uint8_t(round));
+            for (int i = 0; !stop; ++i, ++written) {
+                const std::u16string name = u"v" + std::u16string(1, char16_t(u'a' + i % 26));
+                if (!device.regSet(u"HKEY_CURRENT_USER\\Software\\Burst", name, 3, blob).ok) break;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(60 + rng() % 200));
+        kill(server, SIGKILL);
+        stop = true;
+        writer.join();
+        for (int i = 0; i < 500 && !Ended(server); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(Ended(server));
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            EXPECT_EQ(entry.path().filename().string().find("registry.reg.bad"), std::string::npos)
+                << "round " << round << ": " << entry.path();
+    }
+    EXPECT_GT(written, 0);
+    // The last boot reads what the saves left: the defaults of a new device are still there.
+    ASSERT_TRUE(control::BootDevice(dir, false).ok);
+    control::Device device;
+    ASSERT_TRUE(device.connect(dir).ok);
+    std::string text;
+    ASSERT_TRUE(device.regExport(&text).ok);
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\ControlPanel\\Owner]"), std::string::npos);
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Burst]"), std::string::npos);
+    device.shutdown();
+    std::filesystem::remove_all(pattern);
 }
