@@ -1,6 +1,9 @@
 // Registry requests: handles onto the registry store, and its persistence.
 #include "server.h"
+#include "default_registry.h"
 #include "registry.h"
+
+#include <unistd.h>
 
 namespace gwes {
 
@@ -8,11 +11,22 @@ static constexpr u32 kPredefinedBase = 0x80000000;   // HKEY_CLASSES_ROOT .. HKE
 
 bool Server::loadRegistry(std::string& error)
 {
+    const bool existed = access(registryPath.c_str(), F_OK) == 0;
     LoadResult r = registry->Load(registryPath);
     if (!r.ok) error = r.error;
     // A file that could not be moved aside is never overwritten: this boot keeps its registry
     // in memory only.
     if (!r.ok && r.keptAs.empty()) registryReadOnly = true;
+    // Without a readable file the device starts as a new one does, from its default registry,
+    // which the first save writes out (unless the file could not be moved aside).
+    if (!existed || !r.ok) {
+        std::string why;
+        if (registry->FromRegedit4(kDefaultRegistry, &why)) {
+            if (!r.ok) error += "; the device starts from its default registry";
+        } else {
+            log("the default registry does not parse: %s", why.c_str());
+        }
+    }
     return r.ok;
 }
 

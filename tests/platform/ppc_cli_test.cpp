@@ -131,7 +131,7 @@ TEST(PpcTool, RefusedCommandsSayWhyInOneLineAndFail)
     EXPECT_EQ(power.power.acLineStatus, 1);
 }
 
-TEST(PpcTool, BootWarnsOfARegistryFileTheDeviceCouldNotRead)
+TEST(PpcTool, BootWarnsOfARegistryFileTheDeviceCouldNotReadAndStartsFromTheDefaults)
 {
     char pattern[] = "/tmp/ppc-cli-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -145,6 +145,15 @@ TEST(PpcTool, BootWarnsOfARegistryFileTheDeviceCouldNotRead)
     EXPECT_EQ(boot.status, 0);   // the device is up, without that file
     EXPECT_EQ(boot.err.rfind("ppc: warning: ", 0), 0u) << boot.err;
     EXPECT_NE(boot.err.find("line 4"), std::string::npos) << boot.err;
+    // It starts as a new device does, and keeps that registry from now on.
+    Output owner = RunHost({PPC_BINARY, "-d", dir, "reg", "query", "HKCU\\ControlPanel\\Owner",
+                            "Name"});
+    EXPECT_EQ(owner.status, 0) << owner.err;
+    EXPECT_NE(owner.out.find("Pocket PC User"), std::string::npos) << owner.out;
+    EXPECT_EQ(RunHost({PPC_BINARY, "-d", dir, "shutdown"}).status, 0);
+    Output again = RunHost({PPC_BINARY, "boot", dir, "--virtual-time"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, "");
     EXPECT_EQ(RunHost({PPC_BINARY, "-d", dir, "shutdown"}).status, 0);
     std::filesystem::remove_all(pattern);
 }

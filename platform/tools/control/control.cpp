@@ -1,6 +1,7 @@
 #include "control.h"
 
 #include "base/text.h"
+#include "gwes/default_registry.h"
 
 #include <cerrno>
 #include <chrono>
@@ -28,18 +29,6 @@ std::string SelfDir()
     buf[n] = 0;
     return fs::path(buf).parent_path().string();
 }
-
-// The registry a new device starts with: what a Pocket PC out of the box has.
-const char kDefaultRegistry[] =
-    "REGEDIT4\n\n"
-    "[HKEY_CURRENT_USER\\ControlPanel\\Owner]\n\"Name\"=\"Pocket PC User\"\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Microsoft\\Shell]\n\"AnalogClock\"=dword:00000000\n\n"
-    "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Color]\n\"8\"=hex:10,55,b5,00\n\n"
-    "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Shell\\Taskbar]\n\"LimitedClock\"=dword:00000000\n\n"
-    // Web pages open in the help viewer.
-    "[HKEY_CLASSES_ROOT\\.htm]\n@=\"htmlfile\"\n\n"
-    "[HKEY_CLASSES_ROOT\\.html]\n@=\"htmlfile\"\n\n"
-    "[HKEY_CLASSES_ROOT\\htmlfile\\Shell\\Open\\Command]\n@=\"\\\\Windows\\\\peghelp.exe file:%1\"\n\n";
 
 const char* kProfiles[] = {"wm6", "wm6-vga", "wm6-16", "wm5", "ppc2003"};
 
@@ -81,7 +70,7 @@ Result CreateDevice(const std::string& dir, const std::string& profile)
     std::ofstream conf(dir + "/device.conf");
     conf << "profile=" << profile << "\n";
     std::ofstream reg(dir + "/registry.reg");
-    reg << kDefaultRegistry;
+    reg << gwes::kDefaultRegistry;   // what a Pocket PC out of the box has
     if (!conf || !reg) return Result::Fail("cannot write the device configuration in " + dir);
     return {};
 }
