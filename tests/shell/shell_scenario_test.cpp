@@ -499,6 +499,9 @@ TEST(ShellExecute, ProgramsShortcutsAndDocumentsOpenWithWhatTheRegistryNames)
     std::ofstream(docs + "/Page.lnk") << "30#\"\\My Documents\\page one.htm\"";
     std::ofstream(docs + "/a.lnk") << "20#\"\\My Documents\\b.lnk\"";
     std::ofstream(docs + "/b.lnk") << "20#\"\\My Documents\\a.lnk\"";
+    // A document without an extension beside a program of its name.
+    std::ofstream(docs + "/README") << "read me";
+    std::filesystem::copy_file(device.dir() + "/fs/Windows/notes.exe", docs + "/README.exe");
 
     struct Case {
         std::u16string verb, path;
@@ -516,6 +519,7 @@ TEST(ShellExecute, ProgramsShortcutsAndDocumentsOpenWithWhatTheRegistryNames)
         {u"print", u"\\My Documents\\page one.htm", 0, 1155, 31, u"", u""},
         {u"open", u"\\My Documents\\gone.htm", 0, 2 /* ERROR_FILE_NOT_FOUND */, 2, u"", u""},
         {u"open", u"\\My Documents\\a.lnk", 0, 11 /* ERROR_BAD_FORMAT */, 2, u"", u""},
+        {u"open", u"\\My Documents\\README", 0, 1155, 31, u"", u""},
     };
     const std::u16string key = u"HKEY_CURRENT_USER\\Software\\ShellProbe";
     for (const Case& c : cases) {

@@ -88,8 +88,13 @@ std::optional<Failure> Open(const std::u16string& file, const std::u16string& ve
                             const std::u16string& parameters, HANDLE* process, int hops)
 {
     const bool open = base::EqualsNoCase(verb, u"open");
-    if (open && (HasExtension(file, u".exe") || file.find(u'.', file.find_last_of(u'\\')) ==
-                                                    std::u16string::npos))
+    // A name without an extension is a program ("notes" is \Windows\notes.exe) unless a file
+    // of exactly that name exists: a document called README never starts README.exe.
+    const size_t slash = file.find_last_of(u'\\');
+    const bool bare = file.find(u'.', slash == std::u16string::npos ? 0 : slash) ==
+                          std::u16string::npos &&
+                      GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (open && (HasExtension(file, u".exe") || bare))
         return Run(ResolveImagePath(file), parameters, process);
     if (open && HasExtension(file, u".lnk")) {
         if (hops >= kMaxShortcutHops) return Failure{ERROR_BAD_FORMAT, SE_ERR_FNF};
