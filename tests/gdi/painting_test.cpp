@@ -174,18 +174,26 @@ TEST(Painting, PaintChangesOnlyTheUpdateRegion)
 
 TEST(Painting, UpdateRegionQueriesSeeTheInvalidPartAndEraseItWhenAsked)
 {
-    TestDevice device;
-    Paint(device, u"region Query");
-    device.post(Window(device, u"Query"), kQueryUpdate);
-    device.advance(100ms);
-    auto bytes = device.regBinary(u"HKEY_CURRENT_USER\\Software\\Painter", u"Update");
-    ASSERT_TRUE(bytes);
-    ASSERT_EQ(bytes->size(), 8 * sizeof(uint32_t));
-    std::vector<uint32_t> v(8);
-    std::memcpy(v.data(), bytes->data(), bytes->size());
-    // SIMPLEREGION (10, 10)-(30, 30), still to be painted, erased once: by GetUpdateRgn, and not
-    // again by the paint that followed.
-    EXPECT_EQ(v, (std::vector<uint32_t>{2, 10, 10, 30, 30, 1, 1, 30}));
+    struct Case {
+        const char16_t* painter;   // the window: its class without a brush, or with one
+        const char16_t* title;
+        uint32_t erases;           // by GetUpdateRgn, and by the paint after it if still due
+    };
+    // A window that erases (the class brush) is not erased again by its paint; one that does
+    // not is asked again there.
+    for (const Case& c : {Case{u"region Query", u"Query", 2}, Case{u"erase", u"Erased", 1}}) {
+        TestDevice device;
+        Paint(device, c.painter);
+        device.post(Window(device, c.title), kQueryUpdate);
+        device.advance(100ms);
+        auto bytes = device.regBinary(u"HKEY_CURRENT_USER\\Software\\Painter", u"Update");
+        ASSERT_TRUE(bytes);
+        ASSERT_EQ(bytes->size(), 8 * sizeof(uint32_t));
+        std::vector<uint32_t> v(8);
+        std::memcpy(v.data(), bytes->data(), bytes->size());
+        // SIMPLEREGION (10, 10)-(30, 30), still to be painted when asked.
+        EXPECT_EQ(v, (std::vector<uint32_t>{2, 10, 10, 30, 30, c.erases, 1, 30})) << c.erases;
+    }
 }
 
 TEST(Painting, EraseBackgroundBeforePaint)

@@ -163,19 +163,20 @@ BOOL WINAPI ValidateRgn(HWND hwnd, HRGN rgn)
 }
 
 // GetUpdateRect and GetUpdateRgn asked to erase: the background is erased now, clipped to the
-// update region, when the invalidation asked for it (and the coming BeginPaint erases no more).
+// update region, when the invalidation asked for it. Once the window says it erased, the coming
+// BeginPaint erases no more; a window that did not still gets fErase there.
 static void EraseUpdate(HWND hwnd, const proto::BeginPaint::Reply& r)
 {
     if (!r.erase) return;
     HDC hdc = gdi::CreateWindowDC(hwnd, proto::PaintArea::Client, r.area, r.visible, &r.region);
-    SendMessageW(hwnd, WM_ERASEBKGND, WPARAM(hdc), 0);
+    const LRESULT erased = SendMessageW(hwnd, WM_ERASEBKGND, WPARAM(hdc), 0);
     gdi::ReleaseWindowDC(hdc);
+    if (erased) UpdateOf(hwnd, proto::kUpdateErase);
 }
 
 BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
 {
-    const uint8_t mode = erase ? proto::kUpdateErase : proto::kUpdateLook;
-    std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, mode);
+    std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, proto::kUpdateLook);
     if (!update) return FALSE;
     const proto::BeginPaint::Reply& r = *update;
     if (rect) *rect = RECT{r.bounds.left, r.bounds.top, r.bounds.right, r.bounds.bottom};
@@ -186,8 +187,7 @@ BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
 
 int WINAPI GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase)
 {
-    const uint8_t mode = erase ? proto::kUpdateErase : proto::kUpdateLook;
-    std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, mode);
+    std::optional<proto::BeginPaint::Reply> update = UpdateOf(hwnd, proto::kUpdateLook);
     if (!update) return ERROR;
     const proto::BeginPaint::Reply& r = *update;
     if (erase && !r.region.empty()) EraseUpdate(hwnd, r);
