@@ -352,6 +352,12 @@ void Server::onThreadInfo(Connection* c, ThreadInfo& req)
         r.tid = o->tid;
         r.running = o->ended ? 0 : 1;
         r.exitCode = o->ended ? o->exitCode : 259;
+    } else if (KernelObject* p = object(req.handle, ObjectKind::Process)) {
+        // CreateProcessW's thread handle: the main thread, which ends with its process.
+        Process* process = findProcess(p->pid);
+        r.tid = p->pid;
+        r.running = process && process->state != ProcessState::Exited ? 1 : 0;
+        r.exitCode = r.running ? 259 : process ? process->exitCode : 0;
     } else {
         r.error = kErrInvalidHandle;
     }

@@ -45,5 +45,5 @@ TEST(Kernel, SecondThreadsAreWaitedForAndShareVirtualTime)
 {
     TestDevice device;
     EXPECT_EQ(device.waitExit(device.run(kProbe, u"threads")), 0u);
-    EXPECT_EQ(device.regDword(kReport, u"Threads"), 511u);
+    EXPECT_EQ(device.regDword(kReport, u"Threads"), 1023u);
 }

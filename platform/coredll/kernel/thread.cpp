@@ -104,8 +104,10 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stack, LPTHREAD_START_R
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    if (stack > 0)
-        pthread_attr_setstacksize(&attributes, std::max<size_t>(stack, PTHREAD_STACK_MIN));
+    // As on CE, the size counts only as a reservation; otherwise the stack is the default one.
+    // The client library runs on it too, so it is never made smaller than 256 KiB.
+    if ((flags & STACK_SIZE_PARAM_IS_A_RESERVATION) && stack > 0)
+        pthread_attr_setstacksize(&attributes, std::max<size_t>(stack, 256 * 1024));
     pthread_t thread;
     const int rc = pthread_create(&thread, &attributes, RunThread, &s);
     pthread_attr_destroy(&attributes);
@@ -169,8 +171,10 @@ void WINAPI EnterCriticalSection(LPCRITICAL_SECTION cs)
         return;
     }
     if (Wanting(cs).fetch_add(1, std::memory_order_acquire) != 0) {
-        // Another thread is inside: it sets the event once for each thread it lets in.
-        ++cs->dwContentions;
+        // Another thread is inside: it sets the event once for each thread it lets in. What it
+        // wrote inside is visible here through the server's round trip (its SetEvent, our
+        // wait's answer), not through an atomic this thread reads.
+        std::atomic_ref(cs->dwContentions).fetch_add(1, std::memory_order_relaxed);
         WaitForSingleObject(cs->hCrit, INFINITE);
         std::atomic_thread_fence(std::memory_order_acquire);
     }

@@ -416,8 +416,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
             ULONGLONG b = (ULONGLONG(local.dwHighDateTime) << 32) | local.dwLowDateTime;
             TIME_ZONE_INFORMATION zone;
             GetTimeZoneInformation(&zone);
-            // local = UTC - bias, in 100 ns units
-            if (LONGLONG(b - a) == -LONGLONG(zone.Bias) * 600000000LL) passed |= 32;
+            // The test sets the device two hours ahead of UTC: local = UTC - bias, 100 ns units.
+            if (zone.Bias == -120 && LONGLONG(b - a) == 120LL * 600000000LL) passed |= 32;
         }
         if (MulDiv(7, 3, 2) == 11 && MulDiv(-7, 3, 2) == -11 && MulDiv(1, 1, 0) == -1 &&
             MulDiv(0x40000000, 8, 1) == -1)
@@ -457,6 +457,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
         if (!CreateThread(nullptr, 0, Quitter, nullptr, CREATE_SUSPENDED, nullptr) &&
             GetLastError() == ERROR_NOT_SUPPORTED)
             passed |= 256;
+        // The thread handle CreateProcessW gives is the main thread's: it ends with the process.
+        PROCESS_INFORMATION pi = {};
+        if (CreateProcessW(TEXT("\\Tests\\probe.exe"), TEXT("exit 3"), nullptr, nullptr, FALSE, 0,
+                           nullptr, nullptr, nullptr, &pi) &&
+            WaitForSingleObject(pi.hThread, INFINITE) == WAIT_OBJECT_0 &&
+            GetExitCodeThread(pi.hThread, &code) && code == 3)
+            passed |= 512;
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
         CloseHandle(worker);
         CloseHandle(quitter);
         DeleteCriticalSection(&s.cs);
