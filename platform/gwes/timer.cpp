@@ -41,24 +41,30 @@ int64_t Server::nextDeadline() const
 // out; otherwise what keeps the device busy, for the log.
 bool Server::quiescent(std::string* busy) const
 {
-    auto say = [busy](const std::string& why) {
-        if (busy) *busy = why;
+    // The reason is put in words only when asked for: this runs on every turn of the loop.
+    auto say = [busy](const char* what, u32 id, const char* why, u32 pid = 0) {
+        if (busy) {
+            *busy = std::string(what) + " " + std::to_string(id);
+            if (pid) *busy += " of process " + std::to_string(pid);
+            *busy += why;
+        }
         return false;
     };
     for (const auto& [pid, p] : processes) {
-        if (p->state == ProcessState::Starting)
-            return say("process " + std::to_string(pid) + " is starting");
+        if (p->state == ProcessState::Starting) return say("process", pid, " is starting");
         if (p->state == ProcessState::Running && p->threads.empty())
-            return say("process " + std::to_string(pid) + " is exiting");
+            return say("process", pid, " is exiting");
     }
     for (const auto& c : connections)
-        if (c->fd >= 0 && !c->greeted) return say("a connection has not said hello");
+        if (c->fd >= 0 && !c->greeted) {
+            if (busy) *busy = "a connection has not said hello";
+            return false;
+        }
     for (const auto& [tid, t] : threads) {
-        const std::string who = "thread " + std::to_string(tid) + " of process " +
-                                std::to_string(t->process->pid);
-        if (!t->connection || !t->connection->blocked) return say(who + " is running");
-        if (!t->connection->in.empty()) return say(who + " has requests waiting");
-        if (t->wait.kind == WaitKind::None) return say(who + " waits for nothing");
+        const u32 pid = t->process->pid;
+        if (!t->connection || !t->connection->blocked) return say("thread", tid, " is running", pid);
+        if (!t->connection->in.empty()) return say("thread", tid, " has requests waiting", pid);
+        if (t->wait.kind == WaitKind::None) return say("thread", tid, " waits for nothing", pid);
     }
     return true;
 }
