@@ -1,4 +1,4 @@
-// Time and date formatting by the device locale, and the locale's language.
+// The device locale: its values, time and date formatting by it, and its language.
 #include "../client.h"
 #include "nls_format.h"
 
@@ -33,6 +33,8 @@ const LocaleNames& Names()
     return names;
 }
 
+// What the locale calls give: the text's length with its terminator, or just that length when
+// size is 0.
 int Result(const std::u16string& text, LPWSTR buffer, int size)
 {
     if (size < 0 || (size > 0 && !buffer)) {
@@ -52,6 +54,51 @@ int Result(const std::u16string& text, LPWSTR buffer, int size)
 }  // namespace
 
 extern "C" {
+
+int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size)
+{
+    bool clock24 = Call(proto::Locale{}).clock24;
+    static const char16_t* days[] = {u"Monday", u"Tuesday", u"Wednesday", u"Thursday",
+                                     u"Friday", u"Saturday", u"Sunday"};
+    static const char16_t* months[] = {u"January", u"February", u"March", u"April", u"May",
+                                       u"June", u"July", u"August", u"September", u"October",
+                                       u"November", u"December"};
+    std::u16string value;
+    LCTYPE t = type & 0xFFFF;
+    switch (t) {
+    case LOCALE_ITIME: value = clock24 ? u"1" : u"0"; break;
+    case LOCALE_STIMEFORMAT: value = clock24 ? u"HH:mm:ss" : u"h:mm:ss tt"; break;
+    case LOCALE_S1159: value = u"AM"; break;
+    case LOCALE_S2359: value = u"PM"; break;
+    case LOCALE_STIME: value = u":"; break;
+    case LOCALE_SDATE: value = u"/"; break;
+    case LOCALE_SSHORTDATE: value = u"M/d/yy"; break;
+    case LOCALE_SLONGDATE: value = u"dddd, MMMM dd, yyyy"; break;
+    case LOCALE_SYEARMONTH: value = u"MMMM, yyyy"; break;
+    case LOCALE_IDATE: value = u"0"; break;
+    case LOCALE_ITLZERO: value = clock24 ? u"1" : u"0"; break;
+    case LOCALE_SDECIMAL: value = u"."; break;
+    case LOCALE_STHOUSAND: value = u","; break;
+    case LOCALE_SENGLANGUAGE: value = u"English"; break;
+    case LOCALE_SENGCOUNTRY: value = u"United States"; break;
+    default:
+        if (t >= LOCALE_SDAYNAME1 && t <= LOCALE_SDAYNAME7) value = days[t - LOCALE_SDAYNAME1];
+        else if (t >= LOCALE_SMONTHNAME1 && t <= LOCALE_SMONTHNAME12)
+            value = months[t - LOCALE_SMONTHNAME1];
+        else if (t >= LOCALE_SABBREVDAYNAME1 && t <= LOCALE_SABBREVDAYNAME7)
+            value = std::u16string(days[t - LOCALE_SABBREVDAYNAME1]).substr(0, 3);
+        else if (t >= LOCALE_SABBREVMONTHNAME1 && t <= LOCALE_SABBREVMONTHNAME12)
+            value = std::u16string(months[t - LOCALE_SABBREVMONTHNAME1]).substr(0, 3);
+        else {
+            SetLastError(ERROR_INVALID_FLAGS);
+            return 0;
+        }
+    }
+    return Result(value, data, size);
+}
+
+LCID WINAPI GetUserDefaultLCID(void) { return 0x0409; }
+LCID WINAPI GetSystemDefaultLCID(void) { return 0x0409; }
 
 int WINAPI GetTimeFormatW(LCID, DWORD flags, const SYSTEMTIME* time, LPCWSTR format,
                           LPWSTR buffer, int size)
