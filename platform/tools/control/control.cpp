@@ -309,17 +309,37 @@ Result Device::shutdown()
     return {};
 }
 
+namespace {
+
+// The registry's roots by their long and short names; the long one first of each pair.
+const struct { const char16_t* name; uint32_t handle; } kRoots[] = {
+    {u"HKEY_CLASSES_ROOT", 0x80000000}, {u"HKCR", 0x80000000},
+    {u"HKEY_CURRENT_USER", 0x80000001}, {u"HKCU", 0x80000001},
+    {u"HKEY_LOCAL_MACHINE", 0x80000002}, {u"HKLM", 0x80000002},
+    {u"HKEY_USERS", 0x80000003}, {u"HKU", 0x80000003}};
+
+}  // namespace
+
+std::u16string CanonicalKeyName(std::u16string path)
+{
+    while (!path.empty() && path.back() == u'\\') path.pop_back();
+    const size_t slash = path.find(u'\\');
+    const std::u16string root = path.substr(0, slash);
+    for (const auto& r : kRoots) {
+        if (!base::EqualsNoCase(root, r.name)) continue;
+        for (const auto& full : kRoots)
+            if (full.handle == r.handle)
+                return full.name + (slash == std::u16string::npos ? u"" : path.substr(slash));
+    }
+    return path;
+}
+
 Result Device::openKey(const std::u16string& path, bool create, uint32_t* key)
 {
-    static const struct { const char16_t* name; uint32_t handle; } roots[] = {
-        {u"HKEY_CLASSES_ROOT", 0x80000000}, {u"HKCR", 0x80000000},
-        {u"HKEY_CURRENT_USER", 0x80000001}, {u"HKCU", 0x80000001},
-        {u"HKEY_LOCAL_MACHINE", 0x80000002}, {u"HKLM", 0x80000002},
-        {u"HKEY_USERS", 0x80000003}, {u"HKU", 0x80000003}};
     size_t slash = path.find(u'\\');
     std::u16string root = path.substr(0, slash);
     std::u16string rest = slash == std::u16string::npos ? u"" : path.substr(slash + 1);
-    for (const auto& r : roots) {
+    for (const auto& r : kRoots) {
         if (!base::EqualsNoCase(root, r.name)) continue;
         proto::RegOpen::Reply reply;
         if (!call(proto::RegOpen{r.handle, rest, uint8_t(create ? 1 : 0)}, reply)) return Lost();

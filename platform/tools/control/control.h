@@ -18,6 +18,10 @@ struct Result {
 
 // Where the built device files (build/device) are: $PPC_DEVICE_FILES, else the build tree.
 std::string DeviceFilesDir();
+
+// A key's name as a registry export writes it: the root spelled out (HKCU is
+// HKEY_CURRENT_USER), no trailing backslash. A path with an unknown root comes back as it is.
+std::u16string CanonicalKeyName(std::u16string path);
 // Where the server binary is: $PPC_GWES, else next to the running program, else the build tree.
 std::string ServerBinary();
 

@@ -174,21 +174,6 @@ std::string FormatValue(uint32_t type, const std::vector<uint8_t>& data)
     return out;
 }
 
-// A key's name as the export writes it: the root spelled out, no trailing backslash.
-std::string ExportName(std::string path)
-{
-    while (!path.empty() && path.back() == '\\') path.pop_back();
-    static const std::pair<const char*, const char*> kShortRoots[] = {
-        {"HKCR", "HKEY_CLASSES_ROOT"}, {"HKCU", "HKEY_CURRENT_USER"},
-        {"HKLM", "HKEY_LOCAL_MACHINE"}, {"HKU", "HKEY_USERS"}};
-    const size_t slash = path.find('\\');
-    const std::string root = path.substr(0, slash);
-    for (const auto& [abbreviation, full] : kShortRoots)
-        if (base::EqualsNoCase(U16(root), U16(abbreviation)))
-            return full + (slash == std::string::npos ? std::string() : path.substr(slash));
-    return path;
-}
-
 int Reg(Device& d, const std::vector<std::string>& a)
 {
     if (a.size() < 2) return Fail("reg: query, set, delete or export");
@@ -208,7 +193,7 @@ int Reg(Device& d, const std::vector<std::string>& a)
             std::string text;
             if (Result r = d.regExport(&text); !r.ok) return Fail(r.error);
             // The key's own section of the export.
-            std::string want = "[" + ExportName(a[1]) + "]";
+            std::string want = "[" + U8(control::CanonicalKeyName(key)) + "]";
             size_t at = 0;
             bool found = false;
             while ((at = text.find('[', at)) != std::string::npos) {
