@@ -47,13 +47,14 @@ void Server::syncScreenPower()
     ensureDisplay().screen.setPower(screenOn);
 }
 
-gfx::Region Server::visibleRegion(const Window* w, bool clientArea) const
+gfx::Region Server::visibleRegion(const Window* w, bool clientArea, bool withChildren) const
 {
     if (!w || !isVisible(w)) return {};
     gfx::Region vis(gfx::Intersect(ToGfx(clientArea ? clientRect(w) : screenRect(w)),
                                    gfx::Rect{0, 0, profile.width, profile.height}));
-    for (const Window* child : w->children)
-        if (Shown(child)) vis.Subtract(ToGfx(screenRect(child)));
+    if (!withChildren)
+        for (const Window* child : w->children)
+            if (Shown(child)) vis.Subtract(ToGfx(screenRect(child)));
     for (const Window* x = w; x && !vis.Empty(); x = x->parent) {
         if (x->parent) vis.Intersect(ToGfx(clientRect(x->parent)));
         const std::vector<Window*>& list = x->parent ? x->parent->children : topLevel;
@@ -128,8 +129,10 @@ void Server::exposeBehind(const RectI& screen, Window* except)
         auto [w, excepted] = stack.back();
         stack.pop_back();
         if (!Shown(w)) continue;
+        // Its children lie inside it: when nothing of it with them shows, nothing of them does.
+        // A child may cover all of its parent, so the test takes the children in.
+        if ((visibleRegion(w, false, true) & area).Empty()) continue;
         gfx::Region whole = visibleRegion(w, false) & area;
-        if (whole.Empty()) continue;   // its children lie inside it: nothing of them shows either
         uncovered.Subtract(whole);
         if (excepted) {
             for (Window* child : w->children) stack.push_back({child, true});

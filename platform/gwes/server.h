@@ -345,7 +345,9 @@ struct Server {
     // The screen area was uncovered: the windows now visible there repaint it.
     void exposeBehind(const RectI& screen, Window* except);
     // What of w (its client area, or the whole window) shows on the screen, in screen coordinates.
-    gfx::Region visibleRegion(const Window* w, bool clientArea) const;
+    // What of w shows on the screen: its window or client area less the siblings above it and
+    // its ancestors' edges, and less its own children unless withChildren.
+    gfx::Region visibleRegion(const Window* w, bool clientArea, bool withChildren = false) const;
     Display& ensureDisplay();
     // Shows the screen, or black while screenOn is false: call after changing screenOn.
     void syncScreenPower();
