@@ -1,0 +1,156 @@
+// A device program that takes all it can of one of the device's resources, for the tests of the
+// device's limits. Its command line names the resource and how much; it reports how much it got
+// and the error that stopped it under HKEY_CURRENT_USER\Software\Hog, then stays running with
+// what it took until it is told to quit (WM_CLOSE to any of its windows, or WM_QUIT).
+#include <windows.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+HKEY g_report;
+
+void Report(LPCWSTR name, DWORD value)
+{
+    RegSetValueExW(g_report, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+LRESULT CALLBACK HogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_CLOSE) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+int Loop()
+{
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    return int(msg.wParam);
+}
+
+// Top-level windows, hidden, until the device refuses one.
+int Windows(DWORD count, HINSTANCE instance)
+{
+    DWORD made = 0, error = 0;
+    for (; made < count; ++made) {
+        if (!CreateWindowExW(0, TEXT("HogWindow"), TEXT("Hog"), 0, 0, 0, 10, 10, nullptr,
+                             nullptr, instance, nullptr)) {
+            error = GetLastError();
+            break;
+        }
+    }
+    Report(TEXT("Windows"), made);
+    Report(TEXT("WindowsError"), error);
+    // What EnumWindows finds of them.
+    DWORD seen = 0;
+    BOOL listed = EnumWindows([](HWND, LPARAM p) -> BOOL {
+        ++*reinterpret_cast<DWORD*>(p);
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&seen));
+    Report(TEXT("Enumerated"), listed ? seen : 0);
+    return Loop();
+}
+
+// Values of `kilobytes` each in one key, until the device refuses one.
+int Values(DWORD count, DWORD kilobytes)
+{
+    HKEY key;
+    RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\HogValues"), 0, nullptr, 0, 0, nullptr,
+                    &key, nullptr);
+    BYTE* data = static_cast<BYTE*>(malloc(size_t(kilobytes) * 1024 + 1));
+    memset(data, 0x5A, size_t(kilobytes) * 1024);
+    DWORD made = 0, error = 0;
+    for (; made < count; ++made) {
+        WCHAR name[16];
+        wsprintfW(name, TEXT("v%u"), made);
+        LONG rc = RegSetValueExW(key, name, 0, REG_BINARY, data, kilobytes * 1024);
+        if (rc != ERROR_SUCCESS) {
+            error = DWORD(rc);
+            break;
+        }
+    }
+    free(data);
+    RegCloseKey(key);
+    Report(TEXT("Values"), made);
+    Report(TEXT("ValuesError"), error);
+    return 0;
+}
+
+// Subkeys of one key, until the device refuses one.
+int Keys(DWORD count)
+{
+    HKEY top;
+    RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\HogKeys"), 0, nullptr, 0, 0, nullptr, &top,
+                    nullptr);
+    DWORD made = 0, error = 0;
+    for (; made < count; ++made) {
+        WCHAR name[16];
+        wsprintfW(name, TEXT("k%u"), made);
+        HKEY sub;
+        LONG rc = RegCreateKeyExW(top, name, 0, nullptr, 0, 0, nullptr, &sub, nullptr);
+        if (rc != ERROR_SUCCESS) {
+            error = DWORD(rc);
+            break;
+        }
+        RegCloseKey(sub);
+    }
+    RegCloseKey(top);
+    Report(TEXT("Keys"), made);
+    Report(TEXT("KeysError"), error);
+    return 0;
+}
+
+// Closes every handle value it can guess: the device must refuse the ones it does not own.
+int CloseOthers()
+{
+    DWORD closed = 0;
+    for (DWORD h = 0x100; h < 0x4000; ++h)
+        if (CloseHandle(reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(h)))) ++closed;
+    Report(TEXT("Closed"), closed);
+    return 0;
+}
+
+// Never reads its messages again once its window is up: a peer that hangs.
+int Hang(HINSTANCE instance, LPCWSTR className)
+{
+    CreateWindowExW(0, className, TEXT("Hung"), WS_VISIBLE, 0, 26, 240, 294, nullptr, nullptr,
+                    instance, nullptr);
+    Report(TEXT("Hanging"), 1);
+    for (;;) Sleep(INFINITE);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
+{
+    RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Hog"), 0, nullptr, 0, 0, nullptr,
+                    &g_report, nullptr);
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = HogProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = TEXT("HogWindow");
+    RegisterClassW(&wc);
+
+    WCHAR line[256];
+    wcsncpy(line, commandLine, 255);
+    line[255] = 0;
+    LPWSTR arg = wcschr(line, ' ');
+    LPWSTR arg2 = nullptr;
+    if (arg) {
+        *arg++ = 0;
+        arg2 = wcschr(arg, ' ');
+        if (arg2) *arg2++ = 0;
+    }
+    const DWORD n = arg ? DWORD(_wtoi(arg)) : 0;
+    const DWORD m = arg2 ? DWORD(_wtoi(arg2)) : 0;
+    if (wcscmp(line, TEXT("windows")) == 0) return Windows(n, instance);
+    if (wcscmp(line, TEXT("values")) == 0) return Values(n, m);
+    if (wcscmp(line, TEXT("keys")) == 0) return Keys(n);
+    if (wcscmp(line, TEXT("closeothers")) == 0) return CloseOthers();
+    if (wcscmp(line, TEXT("hang")) == 0) return Hang(instance, arg2 ? arg2 : TEXT("HogWindow"));
+    return 100;
+}
