@@ -3,6 +3,7 @@
 // operation ends that connection, and never the server.
 #include "server.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/epoll.h>
@@ -15,15 +16,87 @@ void Server::acceptClient()
 {
     for (;;) {
         int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors: the listening socket would stay readable and the loop
+                // spin. New clients wait in the backlog until a descriptor frees.
+                epoll_ctl(epollFd, EPOLL_CTL_DEL, listenFd, nullptr);
+                acceptPaused = true;
+                descriptorFreed = false;
+                acceptRetryWall = wallMs() + 1000;
+                if (!acceptLimitReported)
+                    log("out of file descriptors (%s) with %zu clients connected: new clients "
+                        "wait until one closes", strerror(errno), connections.size());
+                acceptLimitReported = true;
+            }
+            return;
+        }
+        if (acceptLimitReported) {
+            log("accepting new clients again");
+            acceptLimitReported = false;
+        }
         auto c = std::make_unique<Connection>();
         c->fd = fd;
+        c->openedWall = c->lastInputWall = wallMs();
         epoll_event ev{};
         ev.events = EPOLLIN;
         ev.data.u64 = reinterpret_cast<uint64_t>(c.get());
         epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev);
         connections.push_back(std::move(c));
     }
+}
+
+void Server::resumeAccepting()
+{
+    if (!acceptPaused) return;
+    acceptPaused = false;
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = kTagListen;
+    epoll_ctl(epollFd, EPOLL_CTL_ADD, listenFd, &ev);
+}
+
+int64_t Server::dropStalledConnections()
+{
+    const int64_t wall = wallMs();
+    int64_t next = -1;
+    auto due = [&](int64_t at) { next = next < 0 ? at - wall : std::min(next, at - wall); };
+    for (auto& owned : connections) {
+        Connection* c = owned.get();
+        if (c->fd < 0) continue;
+        if (!c->greeted) {
+            if (wall - c->openedWall >= kGreetingTimeoutMs) {
+                log("dropping a client that did not greet within %lld ms",
+                    static_cast<long long>(kGreetingTimeoutMs));
+                dropConnection(c);
+                continue;
+            }
+            due(c->openedWall + kGreetingTimeoutMs);
+        }
+        if (!c->in.empty() && !c->blocked && !c->backedUp()) {
+            if (wall - c->lastInputWall >= kStalledPacketMs) {
+                log("dropping a client that stopped halfway through a packet");
+                dropConnection(c);
+                continue;
+            }
+            due(c->lastInputWall + kStalledPacketMs);
+        }
+    }
+    return next < 0 ? -1 : std::max<int64_t>(next, 0);
+}
+
+void Server::watch(Connection* c)
+{
+    if (c->fd < 0) return;
+    const bool reading = !c->backedUp();
+    const bool writing = c->pendingOutput() > 0;
+    if (reading == c->reading && writing == c->writing) return;
+    c->reading = reading;
+    c->writing = writing;
+    epoll_event ev{};
+    ev.events = (reading ? EPOLLIN : 0u) | (writing ? EPOLLOUT : 0u);
+    ev.data.u64 = reinterpret_cast<uint64_t>(c);
+    epoll_ctl(epollFd, EPOLL_CTL_MOD, c->fd, &ev);
 }
 
 void Server::dropConnection(Connection* c)
@@ -38,17 +111,21 @@ void Server::dropConnection(Connection* c)
         t->connection = nullptr;
         detachThread(t);
     }
+    descriptorFreed = true;
 }
 
 void Server::onReadable(Connection* c)
 {
     uint8_t buf[65536];
-    for (;;) {
+    while (!c->backedUp()) {   // a client that does not take its replies is not heard
         ssize_t n = recv(c->fd, buf, sizeof(buf), 0);
         if (n > 0) {
             c->in.insert(c->in.end(), buf, buf + n);
-            // A client is synchronous: more than one packet's worth while it waits is abuse.
-            if (c->in.size() > kMaxPacket + 2 * kHeaderSize) { dropConnection(c); return; }
+            c->lastInputWall = wallMs();
+            // A client is synchronous: more than one packet's worth while it waits is abuse, and
+            // before its greeting a client has no business sending more than a greeting.
+            const size_t limit = c->greeted ? kMaxPacket : kMaxGreetingPacket;
+            if (c->in.size() > limit + 2 * kHeaderSize) { dropConnection(c); return; }
             if (size_t(n) < sizeof(buf)) break;   // drained: no need to hear EAGAIN
             continue;
         }
@@ -58,18 +135,20 @@ void Server::onReadable(Connection* c)
         return;
     }
     processInput(c);
+    watch(c);
 }
 
 void Server::processInput(Connection* c)
 {
-    // Handle whole packets while no blocking request is pending on this connection.
+    // Handle whole packets while no blocking request is pending on this connection and its
+    // replies are being taken.
     size_t used = 0;
-    while (c->fd >= 0 && !c->blocked && c->in.size() - used >= kHeaderSize) {
+    while (c->fd >= 0 && !c->blocked && !c->backedUp() && c->in.size() - used >= kHeaderSize) {
         u32 len;
         u16 op;
         std::memcpy(&len, c->in.data() + used, 4);
         std::memcpy(&op, c->in.data() + used + 4, 2);
-        if (len > kMaxPacket) { dropConnection(c); return; }
+        if (len > (c->greeted ? kMaxPacket : kMaxGreetingPacket)) { dropConnection(c); return; }
         if (c->in.size() - used < kHeaderSize + len) break;
         const uint8_t* body = c->in.data() + used + kHeaderSize;
         used += kHeaderSize + len;
@@ -101,31 +180,24 @@ void Server::flush(Connection* c)
                          MSG_NOSIGNAL);
         if (n > 0) { c->outSent += size_t(n); continue; }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            epoll_event ev{};
-            ev.events = EPOLLIN | EPOLLOUT;
-            ev.data.u64 = reinterpret_cast<uint64_t>(c);
-            epoll_ctl(epollFd, EPOLL_CTL_MOD, c->fd, &ev);
-            return;
-        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         dropConnection(c);
         return;
     }
-    if (c->fd >= 0 && c->outSent == c->out.size()) {
+    if (c->fd < 0) return;
+    if (c->outSent == c->out.size()) {
         c->out.clear();
         c->outSent = 0;
+    } else if (c->outSent >= kMaxPendingOutput) {
+        c->out.erase(c->out.begin(), c->out.begin() + long(c->outSent));   // keep what is unsent
+        c->outSent = 0;
     }
+    watch(c);
 }
 
 void Server::onWritable(Connection* c)
 {
     flush(c);
-    if (c->fd >= 0 && c->out.empty()) {
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.u64 = reinterpret_cast<uint64_t>(c);
-        epoll_ctl(epollFd, EPOLL_CTL_MOD, c->fd, &ev);
-    }
 }
 
 namespace {
@@ -147,7 +219,8 @@ void Server::handlePacket(Connection* c, u16 op, const uint8_t* body, size_t siz
     c->pendingOp = op;
     Op o = static_cast<Op>(op);
     if (!c->greeted && o != Op::Hello) { dropConnection(c); return; }
-    bool controlOnly = o >= Op::Advance;
+    // The screen's pixels are for control clients: a program draws, it does not read the screen.
+    bool controlOnly = o >= Op::Advance || o == Op::Screenshot;
     if (controlOnly && !c->control) { dropConnection(c); return; }
     // What clients keep from the status page's generation (window records, the input state,
     // the colours) changes only through these; the change is counted before the reply goes out.

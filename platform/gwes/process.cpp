@@ -21,8 +21,6 @@ extern char** environ;
 
 namespace gwes {
 
-static constexpr uint64_t kTagPidBase = 1ull << 63;
-
 Process* Server::findProcess(u32 pid)
 {
     auto it = processes.find(pid);
@@ -164,6 +162,7 @@ void Server::cleanupProcess(Process* p)
         epoll_ctl(epollFd, EPOLL_CTL_DEL, p->pidfd, nullptr);
         close(p->pidfd);
         p->pidfd = -1;
+        descriptorFreed = true;
     }
     for (auto it = handles.begin(); it != handles.end();) {
         if (it->second.ownerPid == p->pid) it = handles.erase(it);

@@ -20,9 +20,6 @@ namespace gwes {
 
 Server* g_server = nullptr;
 
-// Tags that tell epoll events apart: connections are found by pointer, these are small numbers.
-static constexpr uint64_t kTagListen = 1;
-static constexpr uint64_t kTagPidBase = 1ull << 63;   // + pid; user pointers never set bit 63
 
 int64_t Server::wallMs() const
 {
@@ -129,8 +126,10 @@ void Server::run()
         }
         for (size_t i = 0; i < connections.size(); ++i) {
             Connection* c = connections[i].get();
-            if (c->fd >= 0 && !c->blocked && c->in.size() >= kHeaderSize) processInput(c);
+            if (c->fd >= 0 && !c->blocked && !c->backedUp() && c->in.size() >= kHeaderSize)
+                processInput(c);
         }
+        const int64_t stallDue = dropStalledConnections();
         for (auto& c : connections) {
             flush(c.get());
             if (c->closing && c->out.empty()) dropConnection(c.get());
@@ -156,6 +155,14 @@ void Server::run()
             }
         }
         if (registry->Dirty()) timeout = timeout < 0 ? 50 : std::min(timeout, 50);
+        if (stallDue >= 0) timeout = timeout < 0 ? int(stallDue) : std::min(timeout, int(stallDue));
+        if (acceptPaused) {
+            // Listens again once a connection closed, and now and then anyway: a descriptor may
+            // free without one (a process's, a registry save's file).
+            int64_t left = std::max<int64_t>(0, acceptRetryWall - wallMs());
+            if (descriptorFreed || left == 0) resumeAccepting();
+            else timeout = timeout < 0 ? int(left) : std::min(timeout, int(left));
+        }
 
         int n = epoll_wait(epollFd, events, 64, timeout);
         if (n < 0 && errno != EINTR) break;

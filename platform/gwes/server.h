@@ -21,6 +21,10 @@ using namespace proto;
 
 struct Connection;
 struct Process;
+
+// Tags that tell epoll events apart: connections are found by pointer, these are small numbers.
+constexpr uint64_t kTagListen = 1;
+constexpr uint64_t kTagPidBase = 1ull << 63;   // + pid; user pointers never set bit 63
 struct Thread;
 struct KernelObject;
 struct Window;
@@ -180,11 +184,27 @@ struct Timer {
 
 // ---- connections ------------------------------------------------------------------------------
 
+// What a connection may hold before the server stops reading from it: replies its client has not
+// taken (each request makes at most one reply, so this bounds what waits unsent), and before the
+// greeting, the one small packet a greeting is.
+constexpr size_t kMaxPendingOutput = 1u << 20;
+constexpr size_t kMaxGreetingPacket = 4096;
+// A connection that has not greeted by then, or that stops halfway through a packet this long,
+// is dropped (wall time: a stalled client holds its buffer whatever the device clock does).
+constexpr int64_t kGreetingTimeoutMs = 10000;
+constexpr int64_t kStalledPacketMs = 30000;
+
 struct Connection {
     int fd = -1;
     std::vector<uint8_t> in;
     std::vector<uint8_t> out;
     size_t outSent = 0;
+    int64_t openedWall = 0;         // wall ms it was accepted
+    int64_t lastInputWall = 0;      // wall ms bytes last came
+    bool reading = true;            // epoll listens for its requests
+    bool writing = false;           // epoll listens for room to send
+    size_t pendingOutput() const { return out.size() - outSent; }
+    bool backedUp() const { return pendingOutput() >= kMaxPendingOutput; }
     Thread* thread = nullptr;       // a device thread's connection
     bool control = false;           // a control client's connection
     bool greeted = false;
@@ -205,6 +225,10 @@ struct Server {
     bool virtualTime = false;
     bool shuttingDown = false;
     int epollFd = -1, listenFd = -1;
+    bool acceptPaused = false;      // at the descriptor limit: new clients wait in the backlog
+    bool acceptLimitReported = false;
+    bool descriptorFreed = false;   // since accepting paused
+    int64_t acceptRetryWall = 0;
 
     // clock
     int64_t now = 0;                // device ms since boot
@@ -266,6 +290,13 @@ struct Server {
 
     // ---- connections (connection.cpp)
     void acceptClient();
+    void resumeAccepting();         // listens again (the loop does, once a descriptor frees)
+    // Drops connections that never greeted or stalled halfway through a packet; returns the
+    // wall ms until the next one would be due (-1: none).
+    int64_t dropStalledConnections();
+    // Sets what epoll listens for on c: its requests unless its replies are backed up, and room
+    // to send while replies wait.
+    void watch(Connection* c);
     void onReadable(Connection* c);
     void processInput(Connection* c);
     void onWritable(Connection* c);

@@ -1,0 +1,214 @@
+// The device's limits: a program or a client of the socket that takes all it can of something
+// is refused or cut off, and the device stays usable while it is hit. Each test makes the
+// hostile load, then checks that a program still starts and the smart button still closes it.
+#include "DknobDevice.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace product;
+
+namespace {
+
+const uint32_t kWmClose = 0x0010;
+const std::u16string kHog = u"\\Tests\\hog.exe";
+const std::u16string kHogReport = u"HKEY_CURRENT_USER\\Software\\Hog";
+
+class DeviceLimits : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        d.storeSettings({0, 0, 400, 1, 2, 0});
+        dknob = d.start();
+        OverlayWindow button = d.overlay().button;
+        buttonX = (button.rect.left + button.rect.right) / 2;
+        buttonY = (button.rect.top + button.rect.bottom) / 2;
+    }
+
+    // A program starts and shows its window, and a tap on the smart button closes it.
+    void expectStillUsable()
+    {
+        ASSERT_TRUE(d.device.isRunning(dknob)) << "the product is gone";
+        uint32_t notes = d.device.run(u"\\Windows\\notes.exe");
+        d.device.advance(500ms);
+        ASSERT_NE(d.device.findWindow(u"NotesWindow"), 0u);
+        ASSERT_EQ(d.device.foregroundTitle(), u"Notes");
+        d.device.tap(buttonX, buttonY);
+        d.device.advance(1000ms);
+        EXPECT_FALSE(d.device.isRunning(notes)) << "the smart button did not close the program";
+    }
+
+    int connect()
+    {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const std::string path = d.device.dir() + "/run/ppc.sock";
+        std::strcpy(addr.sun_path, path.c_str());
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    // The server's host pid, from the credentials of a connection to it.
+    pid_t serverPid()
+    {
+        int fd = connect();
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size);
+        close(fd);
+        return peer.pid;
+    }
+
+    long serverRssKb()
+    {
+        std::ifstream status("/proc/" + std::to_string(serverPid()) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        return -1;
+    }
+
+    std::string serverLog()
+    {
+        std::ifstream log(d.device.dir() + "/run/server.log");
+        std::stringstream text;
+        text << log.rdbuf();
+        return text.str();
+    }
+
+    DknobDevice d;
+    uint32_t dknob = 0;
+    int buttonX = 0, buttonY = 0;
+};
+
+std::vector<uint8_t> Packet(uint16_t op, const std::vector<uint8_t>& body, uint32_t length)
+{
+    std::vector<uint8_t> p(8 + body.size(), 0);
+    std::memcpy(p.data(), &length, 4);
+    std::memcpy(p.data() + 4, &op, 2);
+    std::copy(body.begin(), body.end(), p.begin() + 8);
+    return p;
+}
+
+std::vector<uint8_t> ControlHello()
+{
+    const std::vector<uint8_t> body = proto::Encode(proto::Hello{});
+    return Packet(uint16_t(proto::Op::Hello), body, uint32_t(body.size()));
+}
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Whether the server has closed fd: it reads the end of the stream (after any replies).
+bool ClosedByServer(int fd)
+{
+    timeval tv{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    uint8_t buf[4096];
+    for (;;) {
+        ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n == 0) return true;
+        if (n < 0) return errno == ECONNRESET;
+    }
+}
+
+}  // namespace
+
+// Screenshots asked for in a pipeline whose replies are never read: the server stops reading
+// that client once a megabyte of replies waits, instead of keeping every reply.
+TEST_F(DeviceLimits, RepliesAClientDoesNotTakeStopItsRequestsBeingRead)
+{
+    const long before = serverRssKb();
+    int fd = connect();
+    ASSERT_TRUE(WriteAll(fd, ControlHello()));
+    proto::Screenshot shot;
+    shot.format = proto::kScreenshotRaw;
+    const std::vector<uint8_t> body = proto::Encode(shot);
+    std::vector<uint8_t> requests;
+    for (int i = 0; i < 3000; ++i) {   // 27 KB of requests, 900 MB of replies
+        auto p = Packet(uint16_t(proto::Op::Screenshot), body, uint32_t(body.size()));
+        requests.insert(requests.end(), p.begin(), p.end());
+    }
+    size_t sent = 0;
+    while (sent < requests.size()) {   // until the server stops reading
+        ssize_t n = send(fd, requests.data() + sent, requests.size() - sent,
+                         MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n <= 0) break;
+        sent += size_t(n);
+    }
+    d.device.settle();
+    EXPECT_LT(serverRssKb() - before, 64 * 1024) << "the server kept the replies";
+    expectStillUsable();
+    close(fd);
+}
+
+// Before its greeting a client may send a greeting and no more: a large half-sent packet ends
+// the connection at once instead of holding its buffer.
+TEST_F(DeviceLimits, AClientThatHasNotGreetedCannotHoldMemory)
+{
+    const long before = serverRssKb();
+    std::vector<int> clients;
+    const std::vector<uint8_t> header = Packet(uint16_t(proto::Op::Hello), {}, 16u << 20);
+    const std::vector<uint8_t> chunk(1 << 20, 0);
+    for (int i = 0; i < 32; ++i) {
+        int fd = connect();
+        ASSERT_GE(fd, 0);
+        WriteAll(fd, header);
+        WriteAll(fd, chunk);   // stops short when the server hangs up
+        clients.push_back(fd);
+    }
+    for (int fd : clients) {
+        EXPECT_TRUE(ClosedByServer(fd));
+        close(fd);
+    }
+    EXPECT_LT(serverRssKb() - before, 16 * 1024);
+    expectStillUsable();
+}
+
+// At the descriptor limit the server stops accepting, says so in the device log, and serves
+// the clients it has; once descriptors free, new clients get in.
+TEST_F(DeviceLimits, AtTheDescriptorLimitTheServerWaitsForOneToFree)
+{
+    const pid_t server = serverPid();
+    rlimit old{};
+    ASSERT_EQ(prlimit(server, RLIMIT_NOFILE, nullptr, &old), 0);
+    int open = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             "/proc/" + std::to_string(server) + "/fd"))
+        (void)entry, ++open;
+    rlimit low{rlim_t(open + 16), old.rlim_max};
+    ASSERT_EQ(prlimit(server, RLIMIT_NOFILE, &low, nullptr), 0);
+
+    std::vector<int> clients;
+    for (int i = 0; i < 40; ++i) {   // more than the server can take, fewer than its backlog
+        int fd = connect();
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(WriteAll(fd, ControlHello()));
+        clients.push_back(fd);
+    }
+    d.device.settle();   // the server is not spinning: it still answers
+    EXPECT_NE(serverLog().find("out of file descriptors"), std::string::npos);
+
+    for (int fd : clients) close(fd);
+    ASSERT_EQ(prlimit(server, RLIMIT_NOFILE, &old, nullptr), 0);
+    d.device.settle();
+    expectStillUsable();
+}
