@@ -416,6 +416,24 @@ TEST_F(ShellLookScenario, TitleFollowsTheProgramInFront)
     EXPECT_EQ(title(), desktop);
 }
 
+// Setting the time or the hour format shows on the clock before the call returns, not at the
+// taskbar's next poll; the poll then finds nothing to change.
+TEST_F(ShellLookScenario, TheClockShowsANewTimeOrHourFormatAsSoonAsItIsSet)
+{
+    std::vector<uint32_t> at105 = taskBar();
+    device.control().setTime(1204635900000LL + 10 * 3600000LL, 0);   // 23:05, shown as 11:05
+    std::vector<uint32_t> at1105 = taskBar();
+    EXPECT_NE(at1105, at105);
+    device.advance(600ms);
+    EXPECT_EQ(taskBar(), at1105);
+
+    device.control().setLocale(true);   // 23:05
+    std::vector<uint32_t> at2305 = taskBar();
+    EXPECT_NE(at2305, at1105);
+    device.advance(600ms);
+    EXPECT_EQ(taskBar(), at2305);
+}
+
 TEST_F(ShellLookScenario, LimitedClockShowsOnlyWhileTheDesktopIsInFront)
 {
     const std::u16string taskbarKey = u"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Shell\\Taskbar";

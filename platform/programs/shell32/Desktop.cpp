@@ -137,8 +137,9 @@ LRESULT Desktop::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     case WM_TIMER:
         if (wp == kDateTimer) OnDateTimer();
         return 0;
-    case WM_SETTINGCHANGE:
-        InvalidateRect(m_hwnd, nullptr, FALSE);   // the owner's name may have changed
+    case WM_SETTINGCHANGE:   // the owner's name may have changed
+    case WM_TIMECHANGE:      // the date may have changed
+        InvalidateRect(m_hwnd, nullptr, FALSE);
         return 0;
     case WM_LBUTTONDOWN: OnButtonDown(short(LOWORD(lp)), short(HIWORD(lp))); return 0;
     case WM_LBUTTONUP:   OnButtonUp(short(LOWORD(lp)), short(HIWORD(lp))); return 0;

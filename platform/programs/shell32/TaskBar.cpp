@@ -86,6 +86,7 @@ LRESULT TaskBar::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
         if (wp == kPollTimer) OnPollTimer();
         else if (wp == kMinuteTimer) OnMinuteTimer();
         return 0;
+    case WM_TIMECHANGE:    OnTimeChange(); return 0;
     case WM_SETTINGCHANGE:
     case WM_SYSCOLORCHANGE: OnSettingChange(); return 0;
     case WM_LBUTTONDOWN:   OnButtonDown(short(LOWORD(lp)), short(HIWORD(lp))); return 0;
@@ -128,10 +129,20 @@ void TaskBar::OnMinuteTimer()
     ArmMinuteTimer();   // re-set each minute, so that a changed clock is followed
 }
 
+// The device says so while it changes the setting, so the clock is shown anew before whoever
+// changed it carries on: painted now, not at the next poll.
 void TaskBar::OnSettingChange()
 {
     m_clock = ReadClockSettings();
     InvalidateRect(m_hwnd, nullptr, FALSE);
+    UpdateWindow(m_hwnd);
+}
+
+void TaskBar::OnTimeChange()
+{
+    ArmMinuteTimer();   // the next minute is at another distance now
+    InvalidateRect(m_hwnd, nullptr, FALSE);
+    UpdateWindow(m_hwnd);
 }
 
 TaskBar::Part TaskBar::PartAt(int x, int y) const

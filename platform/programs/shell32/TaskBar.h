@@ -45,6 +45,7 @@ private:
     void OnPollTimer();
     void OnMinuteTimer();
     void OnSettingChange();
+    void OnTimeChange();
     void OnButtonDown(int x, int y);
     void OnButtonUp(int x, int y);
     void OnCornerTap();
