@@ -248,7 +248,7 @@ void Server::handlePacket(Connection* c, u16 op, const uint8_t* body, size_t siz
     GWES_OP(WindowFromPoint) GWES_OP(SetFocus) GWES_OP(SetCapture) GWES_OP(SetForeground)
     GWES_OP(SetDesktop) GWES_OP(InputState) GWES_OP(Post) GWES_OP(Send) GWES_OP(ReplySent)
     GWES_OP(GetMessage) GWES_OP(PostQuit) GWES_OP(SetTimer) GWES_OP(KillTimer)
-    GWES_OP(GetTime) GWES_OP(KeyEvent) GWES_OP(KeyState) GWES_OP(RegOpen) GWES_OP(RegClose)
+    GWES_OP(GetTime) GWES_OP(SetClock) GWES_OP(KeyEvent) GWES_OP(KeyState) GWES_OP(RegOpen) GWES_OP(RegClose)
     GWES_OP(RegQueryValue) GWES_OP(RegSetValue) GWES_OP(RegDeleteValue) GWES_OP(RegDeleteKey)
     GWES_OP(RegEnumKey) GWES_OP(RegEnumValue) GWES_OP(RegQueryInfo) GWES_OP(RegExport) GWES_OP(Clipboard)
     GWES_OP(PowerStatus) GWES_OP(SysColors) GWES_OP(SetSysColors) GWES_OP(Locale)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -53,11 +54,15 @@ bool Server::start(std::string& error)
 
     if (!LoadProfile(deviceDir + "/device.conf", profile, error)) return false;
     monoBase = wallMs();
-    utcBase = int64_t(time(nullptr)) * 1000;
-    struct tm local;
     time_t t = time(nullptr);
-    localtime_r(&t, &local);
-    zoneMinutes = int(local.tm_gmtoff / 60);
+    utcBase = startUtcMs >= 0 ? startUtcMs : int64_t(t) * 1000;
+    if (startZoneMinutes) {
+        zoneMinutes = *startZoneMinutes;
+    } else {
+        struct tm local;
+        localtime_r(&t, &local);
+        zoneMinutes = int(local.tm_gmtoff / 60);
+    }
 
     statusPath = deviceDir + "/run/status";
     int sfd = open(statusPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -108,6 +113,12 @@ bool Server::start(std::string& error)
     ev.data.u64 = kTagListen;
     epoll_ctl(epollFd, EPOLL_CTL_ADD, listenFd, &ev);
     return true;
+}
+
+bool Server::eventsPending() const
+{
+    pollfd p{epollFd, POLLIN, 0};   // an epoll descriptor is readable while events wait in it
+    return poll(&p, 1, 0) > 0;
 }
 
 void Server::run()

@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -236,6 +237,8 @@ struct Server {
     int64_t utcBase = 0;            // wall clock ms at tick 0
     int zoneMinutes = 0;
     bool clock24 = false;
+    int64_t startUtcMs = -1;                 // --clock: the time the device boots at
+    std::optional<int> startZoneMinutes;     // --zone
 
     std::map<u32, std::unique_ptr<Process>> processes;
     std::unordered_map<u32, Thread*> threads;
@@ -287,6 +290,7 @@ struct Server {
     void log(const char* fmt, ...);
     int64_t wallMs() const;
     void updateClock();
+    bool eventsPending() const;
 
     // ---- connections (connection.cpp)
     void acceptClient();
@@ -357,6 +361,7 @@ struct Server {
     void purgeWindow(u32 hwnd);
 
     // ---- timers and clock (timer.cpp)
+    void setWallClock(int64_t utcMs);
     void fireTimers();
     int64_t nextDeadline() const;
     bool quiescent(std::string* busy = nullptr) const;
@@ -400,7 +405,7 @@ struct Server {
     GWES_HANDLER(CreateWindow) GWES_HANDLER(DestroyWindow) GWES_HANDLER(FinishDestroy)
     GWES_HANDLER(QueryWindow) GWES_HANDLER(SetWindowText) GWES_HANDLER(SetWindowLong)
     GWES_HANDLER(ShowWindow) GWES_HANDLER(EnableWindow) GWES_HANDLER(SetWindowPos)
-    GWES_HANDLER(Relatives) GWES_HANDLER(FindWindow) GWES_HANDLER(WindowFromPoint)
+    GWES_HANDLER(SetClock) GWES_HANDLER(Relatives) GWES_HANDLER(FindWindow) GWES_HANDLER(WindowFromPoint)
     GWES_HANDLER(SetFocus) GWES_HANDLER(SetCapture) GWES_HANDLER(SetForeground)
     GWES_HANDLER(SetDesktop) GWES_HANDLER(InputState)
     GWES_HANDLER(Post) GWES_HANDLER(Send) GWES_HANDLER(ReplySent) GWES_HANDLER(GetMessage)
@@ -442,6 +447,7 @@ constexpr u32 kWmNull = 0x0000, kWmDestroy = 0x0002, kWmMove = 0x0003, kWmSize =
               kWmActivate = 0x0006, kWmSetFocus = 0x0007, kWmKillFocus = 0x0008,
               kWmEnable = 0x000A, kWmPaint = 0x000F, kWmClose = 0x0010, kWmQuit = 0x0012,
               kWmShowWindow = 0x0018, kWmSysColorChange = 0x0015, kWmSettingChange = 0x001A,
+              kWmTimeChange = 0x001E,
               kWmWindowPosChanged = 0x0047, kWmKeyDown = 0x0100, kWmKeyUp = 0x0101,
               kWmChar = 0x0102, kWmCommand = 0x0111, kWmTimer = 0x0113,
               kWmMouseMove = 0x0200, kWmLButtonDown = 0x0201, kWmLButtonUp = 0x0202,

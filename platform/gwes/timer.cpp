@@ -106,7 +106,9 @@ void Server::stepClock()
                 }
             return;
         }
-        if (!calm) return;
+        // News the loop has not taken yet (a request, a new client, a process's end) comes
+        // first: a program killed before an Advance has ended before the clock moves.
+        if (!calm || eventsPending()) return;
         for (auto& c : connections)
             if (c->advanceTarget >= 0) c->wallDeadline = wall + kQuiesceWallLimitMs;
         int64_t d = nextDeadline();
@@ -213,12 +215,27 @@ void Server::onSettle(Connection* c, Settle& req)
     stepClock();
 }
 
+// A changed clock reaches every top-level window at once, before anything posted to them.
+void Server::setWallClock(int64_t utcMs)
+{
+    utcBase = utcMs - now;
+    for (Window* w : topLevel) notify(w, kWmTimeChange, 0, 0);
+}
+
 void Server::onSetTime(Connection* c, SetTime& req)
 {
-    utcBase = req.utcMs - now;
     zoneMinutes = req.zoneMinutes;
-    for (Window* w : topLevel) notify(w, 0x001E /* WM_TIMECHANGE */, 0, 0);
+    setWallClock(req.utcMs);
     reply(c, Status{});
+}
+
+void Server::onSetClock(Connection* c, SetClock& req)
+{
+    Status r;
+    // Any instant from 1601 to 30827, as a SYSTEMTIME can say it.
+    if (req.utcMs < -11644473600000LL || req.utcMs > 910692730085477LL) r.error = kErrInvalidParameter;
+    else setWallClock(req.utcMs);
+    reply(c, r);
 }
 
 }  // namespace gwes

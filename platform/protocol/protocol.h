@@ -27,7 +27,7 @@ enum class Op : u16 {
     ShowWindow, EnableWindow, SetWindowPos, Relatives, FindWindow, WindowFromPoint,
     SetFocus, SetCapture, SetForeground, SetDesktop, InputState,
     // messages and timers
-    Post = 70, Send, ReplySent, GetMessage, PostQuit, SetTimer, KillTimer, GetTime,
+    Post = 70, Send, ReplySent, GetMessage, PostQuit, SetTimer, KillTimer, GetTime, SetClock,
     // input
     KeyEvent = 90, KeyState,
     // registry
@@ -475,6 +475,15 @@ struct GetTime {
         i32 zoneMinutes = 0;   // local time = UTC + zoneMinutes
         PROTO_FIELDS(tick, utcMs, zoneMinutes)
     };
+};
+
+// SetSystemTime and SetLocalTime: the wall clock moves (the time zone stays), and every
+// top-level window hears WM_TIMECHANGE.
+struct SetClock {
+    static constexpr Op op = Op::SetClock;
+    i64 utcMs = 0;
+    PROTO_FIELDS(utcMs)
+    using Reply = Status;
 };
 
 // ---- input ------------------------------------------------------------------------------------

@@ -35,3 +35,36 @@ TEST(VirtualTime, TimersAndSleepsOfDifferentProcessesRunInDeadlineOrderEveryTime
         device.waitExit(timers);
     }
 }
+
+// Setting the clock reaches every top-level window at once, from a control client (ppc time set)
+// and from a program (SetLocalTime), and each window reads the new time when it hears of it.
+TEST(DeviceClock, SettingTheTimeTellsEveryTopLevelWindow)
+{
+    TestDevice device;
+    device.run(kProbe, u"window Listener");
+    device.advance(100ms);
+    // 2008-03-04 22:30 in a zone 90 minutes east of UTC.
+    device.control().setTime(1204664400000LL, 90);   // 21:00 UTC
+    EXPECT_EQ(device.regDword(kReport, u"TimeChanges"), 1u);
+    EXPECT_EQ(device.regDword(kReport, u"HourAtChange"), 22u);
+
+    EXPECT_EQ(device.waitExit(device.run(kProbe, u"setlocaltime 7")), 0u);
+    EXPECT_EQ(device.regDword(kReport, u"SetLocalTime"), 1u);
+    EXPECT_EQ(device.regDword(kReport, u"TimeChanges"), 2u);
+    EXPECT_EQ(device.regDword(kReport, u"HourAtChange"), 7u);   // local, in the same zone
+    EXPECT_EQ(device.regDword(kReport, u"SetBadTime"), 0u);
+    EXPECT_EQ(device.regDword(kReport, u"SetBadTimeError"), 87u);   // ERROR_INVALID_PARAMETER
+    EXPECT_EQ(device.regDword(kReport, u"TimeChanges"), 2u);        // a refused time says nothing
+}
+
+// A test device starts at the harness's moment in UTC whatever the host's clock and zone say
+// (the suites also run under a faked host clock to show it).
+TEST(DeviceClock, TestDevicesBootAtTheHarnessTime)
+{
+    TestDevice device;
+    proto::GetTime::Reply r;
+    ASSERT_TRUE(device.control().call(proto::GetTime{}, r));
+    EXPECT_EQ(r.zoneMinutes, 0);
+    EXPECT_GE(r.utcMs, kStartClock.utcMs);
+    EXPECT_LT(r.utcMs, kStartClock.utcMs + 60000);   // booting takes device seconds at most
+}

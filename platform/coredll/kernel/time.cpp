@@ -82,6 +82,28 @@ void WINAPI GetLocalTime(LPSYSTEMTIME st)
     ToSystemTime(r.utcMs + int64_t(r.zoneMinutes) * 60000, st);
 }
 
+// The clock of the whole device moves; every top-level window hears WM_TIMECHANGE.
+BOOL WINAPI SetSystemTime(const SYSTEMTIME* st)
+{
+    int64_t ms;
+    if (!FromSystemTime(st, ms) || Call(proto::SetClock{ms}).error) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI SetLocalTime(const SYSTEMTIME* st)
+{
+    int64_t ms;
+    if (!FromSystemTime(st, ms) ||
+        Call(proto::SetClock{ms - int64_t(Call(proto::GetTime{}).zoneMinutes) * 60000}).error) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* st, LPFILETIME ft)
 {
     int64_t ms;

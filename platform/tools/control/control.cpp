@@ -81,13 +81,16 @@ bool DeviceRunning(const std::string& dir)
     return ch.connect(dir + "/run/ppc.sock");
 }
 
-Result BootDevice(const std::string& dir, bool virtualTime, int wallTimeoutMs)
+Result BootDevice(const std::string& dir, bool virtualTime, int wallTimeoutMs,
+                  const std::optional<StartClock>& clock)
 {
     if (access((dir + "/device.conf").c_str(), R_OK) != 0)
         return Result::Fail(dir + " is not a device (ppc create " + dir + ")");
     if (DeviceRunning(dir)) return Result::Fail("the device in " + dir + " is already running");
     std::string server = ServerBinary();
     std::string log = dir + "/run/server.log";
+    const std::string clockMs = clock ? std::to_string(clock->utcMs) : "";
+    const std::string zone = clock ? std::to_string(clock->zoneMinutes) : "";
     fs::create_directories(dir + "/run");
     pid_t pid = fork();
     if (pid < 0) return Result::Fail(std::string("fork: ") + strerror(errno));
@@ -102,6 +105,9 @@ Result BootDevice(const std::string& dir, bool virtualTime, int wallTimeoutMs)
         dup2(out, 2);
         std::vector<const char*> argv{server.c_str(), dir.c_str()};
         if (virtualTime) argv.push_back("--virtual-time");
+        if (clock) {
+            argv.insert(argv.end(), {"--clock", clockMs.c_str(), "--zone", zone.c_str()});
+        }
         argv.push_back(nullptr);
         execv(server.c_str(), const_cast<char**>(argv.data()));
         _exit(127);

@@ -27,8 +27,14 @@ std::string ServerBinary();
 
 // A fresh device image in dir: profile, file system with the device programs, default registry.
 Result CreateDevice(const std::string& dir, const std::string& profile);
+// The time a device boots at, instead of the host's time and time zone.
+struct StartClock {
+    int64_t utcMs = 0;
+    int zoneMinutes = 0;
+};
 // Starts the device's server (and with it the shell) and returns once the shell is up.
-Result BootDevice(const std::string& dir, bool virtualTime, int wallTimeoutMs = 20000);
+Result BootDevice(const std::string& dir, bool virtualTime, int wallTimeoutMs = 20000,
+                  const std::optional<StartClock>& clock = std::nullopt);
 bool DeviceRunning(const std::string& dir);
 
 struct WindowInfo {

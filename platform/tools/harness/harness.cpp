@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <csignal>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace harness {
@@ -22,7 +25,7 @@ TestDevice::TestDevice(const std::string& profile, bool virtualTime)
         std::filesystem::copy(PPC_TEST_FILES, dir_ + "/fs",
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing, ec);
-    check(control::BootDevice(dir_, virtualTime), "boot");
+    check(control::BootDevice(dir_, virtualTime, 20000, kStartClock), "boot");
     check(device_.connect(dir_), "connect");
     up_ = true;
 }
@@ -76,6 +79,21 @@ std::optional<uint32_t> TestDevice::exitCode(uint32_t pid)
     auto p = device_.process(pid);
     if (!p || p->state != proto::kProcessExited) return std::nullopt;
     return p->exitCode;
+}
+
+void TestDevice::kill(uint32_t pid, int signal)
+{
+    // A pidfd is readable once the process has ended, whoever its parent is.
+    int fd = int(syscall(SYS_pidfd_open, pid_t(pid), 0));
+    if (fd < 0) throw Failure("no host process " + std::to_string(pid));
+    if (::kill(pid_t(pid), signal) != 0) {
+        close(fd);
+        throw Failure("cannot signal process " + std::to_string(pid));
+    }
+    pollfd p{fd, POLLIN, 0};
+    int ready = poll(&p, 1, 20000);
+    close(fd);
+    if (ready != 1) throw Failure("process " + std::to_string(pid) + " did not end on a signal");
 }
 
 uint32_t TestDevice::waitExit(uint32_t pid, std::chrono::milliseconds limit)
@@ -166,7 +184,7 @@ void TestDevice::shutdown()
 void TestDevice::restart()
 {
     shutdown();
-    check(control::BootDevice(dir_, virtualTime_), "boot");
+    check(control::BootDevice(dir_, virtualTime_, 20000, kStartClock), "boot");
     check(device_.connect(dir_), "connect");
     up_ = true;
 }

@@ -18,6 +18,10 @@ struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Every test device boots at this time, in UTC (2007-06-15 09:41:00, a Friday morning), so no
+// test sees the host's clock or time zone; a test that needs another time sets it.
+constexpr control::StartClock kStartClock{1181900460000LL, 0};
+
 class TestDevice {
 public:
     explicit TestDevice(const std::string& profile = "wm6", bool virtualTime = true);
@@ -41,6 +45,9 @@ public:
     void type(const std::u16string& text);
     void post(uint32_t hwnd, uint32_t message, uint64_t wParam = 0, uint64_t lParam = 0);
 
+    // Sends a host signal to a device program and returns once the host process has ended, so
+    // that the device sees the end before its clock moves again.
+    void kill(uint32_t pid, int signal = 9);
     bool isRunning(uint32_t pid);
     std::optional<uint32_t> exitCode(uint32_t pid);
     // Waits (in device time) for the process to end and returns its exit code.

@@ -21,7 +21,7 @@ namespace {
 
 const char kUsage[] =
     "usage: ppc create DIR [--profile wm6|wm6-vga|wm6-16|wm5|ppc2003]\n"
-    "       ppc boot DIR [--virtual-time] [--window]\n"
+    "       ppc boot DIR [--virtual-time] [--window] [--time YYYY-MM-DDTHH:MM:SS [--zone MINUTES]]\n"
     "       ppc -d DIR COMMAND ...\n"
     "commands:\n"
     "  shutdown                          stop the device, saving the registry\n"
@@ -477,16 +477,39 @@ int main(int argc, char** argv)
         return Done(control::CreateDevice(args[1], profile));
     }
     if (args[0] == "boot") {
-        if (args.size() < 2) return Fail("boot DIR [--virtual-time] [--window]");
-        bool virtualTime = false, window = false;
+        const char* usage =
+            "boot DIR [--virtual-time] [--window] [--time YYYY-MM-DDTHH:MM:SS [--zone MINUTES]]";
+        if (args.size() < 2) return Fail(usage);
+        bool virtualTime = false, window = false, zoned = false;
+        std::optional<control::StartClock> clock;
+        long long zone = 0;
         for (size_t i = 2; i < args.size(); ++i) {
-            if (args[i] == "--virtual-time") virtualTime = true;
-            else if (args[i] == "--window") window = true;
-            else return Fail("boot: unknown option " + args[i]);
+            int64_t utc = 0;
+            if (args[i] == "--virtual-time") {
+                virtualTime = true;
+            } else if (args[i] == "--window") {
+                window = true;
+            } else if (args[i] == "--time" && i + 1 < args.size() &&
+                       ParseTime(args[i + 1], &utc)) {
+                clock = control::StartClock{utc, 0};
+                ++i;
+            } else if (args[i] == "--zone" && i + 1 < args.size() && Int(args[i + 1], &zone) &&
+                       zone >= -14 * 60 && zone <= 14 * 60) {
+                zoned = true;
+                ++i;
+            } else {
+                return Fail(std::string(usage));
+            }
+        }
+        if (zoned && !clock) return Fail(std::string(usage));
+        if (clock) {   // the time given is the device's local time
+            clock->utcMs -= zone * 60000;
+            clock->zoneMinutes = int(zone);
         }
         const std::string log = args[1] + "/run/server.log";
         const long long logged = FileSize(log);
-        if (Result r = control::BootDevice(args[1], virtualTime); !r.ok) return Fail(r.error);
+        if (Result r = control::BootDevice(args[1], virtualTime, 20000, clock); !r.ok)
+            return Fail(r.error);
         ReportRegistryTrouble(log, logged);
         if (window) return StartWindow(args[1]);
         return 0;

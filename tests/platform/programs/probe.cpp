@@ -52,6 +52,15 @@ DWORD g_timerTicks;
 LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
+    case WM_TIMECHANGE: {
+        // What the window sees when it hears of the change: the count and the new hour.
+        static DWORD changes;
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        Report(TEXT("TimeChanges"), ++changes);
+        Report(TEXT("HourAtChange"), now.wHour);
+        return 0;
+    }
     case WM_USER + 5:
         Report(TEXT("Posted"), DWORD(wp));
         PostQuitMessage(3);
@@ -209,6 +218,21 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
         MakeWindow(arg, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                    nullptr, 0);
         return Loop();
+    }
+    if (wcscmp(line, TEXT("setlocaltime")) == 0) {
+        // Sets the device's local time to the argument's hour (a February morning of 2009)
+        // and reports what the call returned; then an impossible time, which must fail.
+        SYSTEMTIME st = {};
+        st.wYear = 2009;
+        st.wMonth = 2;
+        st.wDay = 13;
+        st.wHour = WORD(wcstol(arg, nullptr, 10));
+        st.wMinute = 31;
+        Report(TEXT("SetLocalTime"), SetLocalTime(&st));
+        st.wMonth = 13;
+        Report(TEXT("SetBadTime"), SetSystemTime(&st));
+        Report(TEXT("SetBadTimeError"), GetLastError());
+        return 0;
     }
     if (wcscmp(line, TEXT("copydata")) == 0) {
         HWND target = FindWindowW(TEXT("ProbeWindow"), arg);
