@@ -41,7 +41,7 @@ TEST(Messages, SendToAProcessKilledMidCallReturns)
     device.advance(100ms);
     EXPECT_EQ(device.regDword(kReport, u"Sending"), 1u);
     EXPECT_TRUE(device.isRunning(sender));   // still waiting for the hung window
-    ASSERT_EQ(kill(pid_t(target), SIGKILL), 0);
+    device.kill(target);
     EXPECT_EQ(device.waitExit(sender), 9u);
     EXPECT_EQ(device.regDword(kReport, u"SendReturned"), 1u);
 }

@@ -30,7 +30,7 @@ TEST(Processes, ExitCodesAndCleanupAfterKill)
 
     uint32_t victim = device.run(kProbe, u"window Victim");
     ASSERT_NE(device.findWindow(u"ProbeWindow"), 0u);
-    ASSERT_EQ(kill(pid_t(victim), SIGKILL), 0);
+    device.kill(victim);
     device.waitExit(victim);
     device.settle();
     EXPECT_EQ(device.findWindow(u"ProbeWindow"), 0u);   // its window went with it

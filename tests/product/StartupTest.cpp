@@ -126,7 +126,7 @@ TEST(Exit, WithoutTheSystemTaskbarTheProgramEndsWithZero)
     for (const proto::ProcessRecord& p : d.device.control().processes())
         if (p.image == u"\\Windows\\shell32.exe" && p.state != proto::kProcessExited) shell = p.pid;
     ASSERT_NE(shell, 0u);
-    ASSERT_EQ(kill(pid_t(shell), SIGKILL), 0);
+    d.device.kill(shell);
     d.device.waitExit(shell);
     d.device.settle();
     ASSERT_EQ(d.taskbar(), 0u);

@@ -61,7 +61,7 @@ inline void CtrlQ(harness::TestDevice& device)
 inline void Kill(harness::TestDevice& device, uint32_t pid)
 {
     if (!device.isRunning(pid)) return;
-    kill(pid_t(pid), SIGKILL);
+    device.kill(pid);
     device.waitExit(pid);
     device.settle();
 }
