@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs test programs with the host's clock faked to the given time and time zone, all at once,
+# and fails if any of them fails. No test may read the host's clock, date or zone: the devices
+# they boot start at the harness's fixed time, so the outcome is the same at every hour.
+#   at_host_time.sh "YYYY-MM-DD HH:MM:SS" TZ PROGRAM...
+set -u
+when=$1 zone=$2
+shift 2
+command -v faketime >/dev/null || { echo "faketime is not installed (scripts/setup.sh)" >&2; exit 1; }
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+i=0
+for program in "$@"; do
+    i=$((i + 1))
+    # The fake clock starts at $when and runs; children (the device server, its programs) carry
+    # on from the same clock instead of starting it again.
+    ( TZ=$zone FAKETIME_DONT_RESET=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
+        faketime -f "@$when" "$program" --gtest_brief=1 >"$logs/$i.log" 2>&1
+      echo $? >"$logs/$i.rc" ) &
+    # Keep no more programs running than there are cores.
+    while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
+done
+wait
+failed=0
+i=0
+for program in "$@"; do
+    i=$((i + 1))
+    if [ "$(cat "$logs/$i.rc")" != 0 ]; then
+        failed=$((failed + 1))
+        echo "== $(basename "$program") failed at $when $zone:"
+        grep -E '^\[  FAILED  \]|Failure|Expected|Which is' "$logs/$i.log" | head -40
+    fi
+done
+echo "$(basename "$0"): $(( $# - failed )) of $# programs passed at $when ($zone)"
+[ "$failed" = 0 ]
