@@ -99,6 +99,12 @@ uint64_t Generation()
     return g_status ? __atomic_load_n(&g_status->generation, __ATOMIC_ACQUIRE) : 0;
 }
 
+const proto::StatusPage* View()
+{
+    Channel();
+    return g_status;
+}
+
 DWORD DeviceTick()
 {
     Channel();

@@ -6,6 +6,7 @@
 
 #include "channel.h"
 
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,23 @@ const ProcessInfo& Process();
 // state, colours) and the device clock. Generation 0 means nothing may be kept.
 uint64_t Generation();
 DWORD DeviceTick();
+// The status page itself, for the areas that read their records from it; null without one.
+const proto::StatusPage* View();
+
+// Copies a seqlocked record of the status page (one whose first member is its sequence number)
+// once no write of it is under way. False only if a write never seems to end (the server died
+// in it): the caller then asks the server.
+template <class R> bool ReadRecord(const R& slot, R& out)
+{
+    for (int tries = 0; tries < (1 << 20); ++tries) {
+        uint32_t before = __atomic_load_n(&slot.seq, __ATOMIC_ACQUIRE);
+        if (before & 1) continue;
+        std::memcpy(static_cast<void*>(&out), static_cast<const void*>(&slot), sizeof(R));
+        __atomic_thread_fence(__ATOMIC_ACQUIRE);
+        if (__atomic_load_n(&slot.seq, __ATOMIC_RELAXED) == before) return true;
+    }
+    return false;
+}
 
 // The calling thread's connection, opened on first use. Every API call that talks to the
 // server goes through Call; a failed call means the server is gone and the process ends.

@@ -175,6 +175,8 @@ void Server::replyRaw(Connection* c, u16 op, const std::vector<uint8_t>& body)
 
 void Server::flush(Connection* c)
 {
+    // What a reply tells of may be read in the status page as soon as the reply is heard.
+    publishView();
     while (c->fd >= 0 && c->outSent < c->out.size()) {
         ssize_t n = send(c->fd, c->out.data() + c->outSent, c->out.size() - c->outSent,
                          MSG_NOSIGNAL);
@@ -250,7 +252,7 @@ void Server::handlePacket(Connection* c, u16 op, const uint8_t* body, size_t siz
     GWES_OP(GetMessage) GWES_OP(PostQuit) GWES_OP(SetTimer) GWES_OP(KillTimer)
     GWES_OP(GetTime) GWES_OP(SetClock) GWES_OP(KeyEvent) GWES_OP(KeyState) GWES_OP(RegOpen) GWES_OP(RegClose)
     GWES_OP(RegQueryValue) GWES_OP(RegSetValue) GWES_OP(RegDeleteValue) GWES_OP(RegDeleteKey)
-    GWES_OP(RegEnumKey) GWES_OP(RegEnumValue) GWES_OP(RegQueryInfo) GWES_OP(RegExport) GWES_OP(Clipboard)
+    GWES_OP(RegEnumKey) GWES_OP(RegEnumValue) GWES_OP(RegQueryInfo) GWES_OP(RegExport) GWES_OP(RegRead) GWES_OP(Clipboard)
     GWES_OP(PowerStatus) GWES_OP(SysColors) GWES_OP(SetSysColors) GWES_OP(Locale)
     GWES_OP(SoftReset) GWES_OP(RegisterName) GWES_OP(Invalidate) GWES_OP(BeginPaint) GWES_OP(PaintTarget)
     GWES_OP(Composite) GWES_OP(Screenshot) GWES_OP(CreateIcon) GWES_OP(GetIcon)

@@ -111,6 +111,8 @@ Process* Server::spawn(const Text& image, const Text& commandLine, u32& error)
     }
     Process* raw = p.get();
     processes[u32(pid)] = std::move(p);
+    processStarts.push_back(u32(pid));
+    viewDirty = true;
     log("started %s as %d", arg0.c_str(), pid);
     return raw;
 }
@@ -201,6 +203,7 @@ Thread* Server::attachThread(Connection* c, const Hello& hello, u32& error)
     c->thread = t.get();
     threads[t->tid] = t.get();
     p->state = ProcessState::Running;
+    viewDirty = true;
     p->threads.push_back(std::move(t));
     return c->thread;
 }
@@ -288,7 +291,7 @@ void Server::onOpenProcess(Connection* c, OpenProcess& req)
 {
     OpenProcess::Reply r;
     Process* p = findProcess(req.pid);
-    if (!p || p->state == ProcessState::Exited) {
+    if (!p || (p->state == ProcessState::Exited && !req.exited)) {
         r.error = kErrInvalidParameter;
     } else {
         auto o = std::make_shared<KernelObject>();

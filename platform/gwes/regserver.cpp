@@ -27,6 +27,7 @@ bool Server::loadRegistry(std::string& error)
             log("the default registry does not parse: %s", why.c_str());
         }
     }
+    registryTreeChanged();
     return r.ok;
 }
 
@@ -61,6 +62,7 @@ void Server::onRegOpen(Connection* c, RegOpen& req)
     bool created = false;
     KeyId id = req.create ? registry->Create(parent, req.subKey, &created, &why)
                           : registry->Open(parent, req.subKey, &why);
+    if (created) registryTreeChanged();
     if (!id) {
         r.error = u32(why == RegStatus::Ok ? RegStatus::NotFound : why);
     } else {
@@ -118,6 +120,7 @@ void Server::onRegSetValue(Connection* c, RegSetValue& req)
     KeyId id;
     if (!(r.error = KeyError(this, req.key, id)))
         r.error = u32(registry->SetValue(id, ValueName(req.name), req.type, req.data));
+    if (!r.error) registryKeyChanged(id);
     reply(c, r);
 }
 
@@ -127,6 +130,7 @@ void Server::onRegDeleteValue(Connection* c, RegDeleteValue& req)
     KeyId id;
     if (!(r.error = KeyError(this, req.key, id)))
         r.error = u32(registry->DeleteValue(id, ValueName(req.name)));
+    if (!r.error) registryKeyChanged(id);
     reply(c, r);
 }
 
@@ -137,6 +141,7 @@ void Server::onRegDeleteKey(Connection* c, RegDeleteKey& req)
     if (!(r.error = KeyError(this, req.key, id))) {
         if (req.subKey.empty()) r.error = kErrInvalidParameter;   // a key is deleted by name
         else r.error = u32(registry->DeleteKey(id, req.subKey));
+        if (!r.error) registryTreeChanged();
     }
     reply(c, r);
 }
@@ -181,6 +186,40 @@ void Server::onRegQueryInfo(Connection* c, RegQueryInfo& req)
         r.values = info.values;
         r.maxValueNameLen = info.maxValueNameLength;
         r.maxValueLen = info.maxValueSize;
+    }
+    reply(c, r);
+}
+
+void Server::onRegRead(Connection* c, RegRead& req)
+{
+    RegRead::Reply r;
+    r.tree = registryTreeCount();
+    if (req.root < kPredefinedBase || req.root >= kPredefinedBase + kRootCount) {
+        r.error = kErrInvalidHandle;
+        reply(c, r);
+        return;
+    }
+    RegStatus why = RegStatus::Ok;
+    KeyId id = registry->Open(Registry::RootId(static_cast<Root>(req.root - kPredefinedBase)),
+                              req.subKey, &why);
+    if (!id) {
+        r.error = u32(why == RegStatus::Ok ? RegStatus::NotFound : why);
+        reply(c, r);
+        return;
+    }
+    r.key = id;
+    r.keyGeneration = registryKeyCount(id);
+    size_t bytes = 0;
+    ValueView v;
+    r.complete = 1;
+    for (u32 i = 0; registry->EnumValue(id, i, &v) == RegStatus::Ok; ++i) {
+        bytes += v.name.size() * 2 + v.data.size() + 16;
+        if (bytes > kMaxRegReadBytes || i >= kMaxItems) {
+            r.complete = 0;
+            r.values.clear();
+            break;
+        }
+        r.values.push_back(RegValueRecord{Text(v.name), v.type, Bytes(v.data.begin(), v.data.end())});
     }
     reply(c, r);
 }

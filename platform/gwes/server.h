@@ -279,7 +279,20 @@ struct Server {
     // The status page clients map (see protocol.h).
     std::string statusPath;
     StatusPage* status = nullptr;
-    void changed() { if (status) __atomic_add_fetch(&status->generation, 1, __ATOMIC_RELEASE); }
+    void changed()
+    {
+        viewDirty = true;
+        if (status) __atomic_add_fetch(&status->generation, 1, __ATOMIC_RELEASE);
+    }
+    // The shared view (view.cpp): written before any reply leaves once something changed.
+    bool viewDirty = true;
+    u32 viewProcessSlots[kViewProcesses] = {};
+    std::vector<u32> processStarts;   // pids in the order they started
+    void publishView();
+    void registryTreeChanged();
+    void registryKeyChanged(u32 key);
+    u64 registryTreeCount() const;
+    u32 registryKeyCount(u32 key) const;
     void publishClock() { if (status) __atomic_store_n(&status->tick, now, __ATOMIC_RELEASE); }
 
     Writer replyBuffer;
@@ -414,7 +427,7 @@ struct Server {
     GWES_HANDLER(RegOpen) GWES_HANDLER(RegClose) GWES_HANDLER(RegQueryValue)
     GWES_HANDLER(RegSetValue) GWES_HANDLER(RegDeleteValue) GWES_HANDLER(RegDeleteKey)
     GWES_HANDLER(RegEnumKey) GWES_HANDLER(RegEnumValue) GWES_HANDLER(RegQueryInfo)
-    GWES_HANDLER(RegExport)
+    GWES_HANDLER(RegExport) GWES_HANDLER(RegRead)
     GWES_HANDLER(Clipboard) GWES_HANDLER(PowerStatus) GWES_HANDLER(SysColors)
     GWES_HANDLER(SetSysColors) GWES_HANDLER(Locale) GWES_HANDLER(SoftReset)
     GWES_HANDLER(RegisterName)

@@ -32,7 +32,7 @@ enum class Op : u16 {
     KeyEvent = 90, KeyState,
     // registry
     RegOpen = 100, RegClose, RegQueryValue, RegSetValue, RegDeleteValue, RegDeleteKey,
-    RegEnumKey, RegEnumValue, RegQueryInfo, RegExport,
+    RegEnumKey, RegEnumValue, RegQueryInfo, RegExport, RegRead,
     // device state: clipboard, power, system colours, locale, reset
     Clipboard = 120, PowerStatus, SysColors, SetSysColors, Locale, SoftReset, RegisterName,
     // painting and display
@@ -81,20 +81,61 @@ struct Hello {
     };
 };
 
-// The status page: a small file the server maps read-write and clients map read-only, so that
-// what changes rarely can be read without a request. `generation` grows with every change to the
-// windows, the input state or the system colours: a client may keep what it learnt while the
-// generation stays the same. `tick` is the device clock in virtual time; in real time the clock
-// is CLOCK_MONOTONIC in ms minus `monoBase`.
+// The status page: a file the server maps read-write and clients map read-only, so that what
+// other processes change can be read without a request. The server updates it before it sends
+// the reply to the request that made the change, so a client that hears of a change (or makes
+// one) reads it at once. `tick` is the device clock in virtual time; in real time the clock is
+// CLOCK_MONOTONIC in ms minus `monoBase`. Counters are read and written with __atomic builtins.
+//
+// Records that hold more than a word are seqlocked: the server makes `seq` odd before it writes
+// the record and even again after; a reader copies the record between two reads of an even,
+// unchanged `seq`, so it never sees a torn record and never holds the server up.
+//
+// `generation` grows with every change to the windows, the input state or the system colours:
+// a client may keep what it learnt of those while the generation stays the same.
+//
+// The registry: `registryTree` grows whenever a key is created or deleted or the registry is
+// loaded, and `registryKeys[id % kViewRegistryKeys]` whenever a value of the key with that id is
+// set or deleted (keys whose ids share a slot share a counter). A client keeps what it read of a
+// key while both stay as RegRead reported them.
+//
+// The process table: one record per device process the server knows (running or exited), at
+// most kViewProcesses; a process not found there is asked for.
+//
+// The input state every thread shares (foreground, capture, desktop) is one seqlocked record;
+// focus and the active window are the calling thread's own and are asked for.
+constexpr u32 kViewRegistryKeys = 4096;
+constexpr u32 kViewProcesses = 256;
+constexpr u32 kViewImageChars = 260;
+
+struct ViewProcess {
+    u32 seq;
+    u32 pid;              // 0: a free slot
+    u8 state;             // kProcessStarting, kProcessRunning, kProcessExited
+    u8 pad[3];
+    u32 exitCode;
+    u32 imageLength;      // the whole image path's length; more than kViewImageChars: ask
+    char16_t image[kViewImageChars];
+};
+
+struct ViewInput {
+    u32 seq;
+    u32 foreground, capture, desktop;
+};
+
 struct StatusPage {
     u32 magic;                 // kStatusMagic once initialised
     u32 virtualTime;
     i64 monoBase;
-    alignas(8) u64 generation; // read and written with __atomic builtins
+    alignas(8) u64 generation;
     alignas(8) i64 tick;
+    alignas(8) u64 registryTree;
+    u32 registryKeys[kViewRegistryKeys];
+    ViewInput input;
+    ViewProcess processes[kViewProcesses];
 };
 constexpr u32 kStatusMagic = 0x50504353;   // "SCPP"
-constexpr size_t kStatusPageSize = 4096;
+constexpr size_t kStatusPageSize = (sizeof(StatusPage) + 4095) / 4096 * 4096;
 
 // ---- processes, threads and kernel objects ---------------------------------------------------
 
@@ -108,10 +149,12 @@ struct CreateProcess {
     };
 };
 
+// With exited set, a process that has ended can be opened too (for its exit code and its
+// signalled state): a client that handed out a handle before it needed the server's asks so.
 struct OpenProcess {
     static constexpr Op op = Op::OpenProcess;
-    u32 pid = 0;
-    PROTO_FIELDS(pid)
+    u32 pid = 0; u8 exited = 0;
+    PROTO_FIELDS(pid, exited)
     struct Reply { u32 error = 0; u32 handle = 0; PROTO_FIELDS(error, handle) };
 };
 
@@ -585,6 +628,26 @@ struct RegExport {
     static constexpr Op op = Op::RegExport;
     PROTO_EMPTY
     struct Reply { std::string text; PROTO_FIELDS(text) };
+};
+
+// Everything a client keeps of a key it reads: whether the key exists, its id, and all its
+// values in enumeration order, with the registry counters of the status page as they stood when
+// the reply was made. A key whose values exceed kMaxRegReadBytes reports them as not included
+// (complete 0); the client then asks for each value.
+constexpr u32 kMaxRegReadBytes = 256u << 10;
+struct RegValueRecord {
+    Text name; u32 type = 0; Bytes data;
+    PROTO_FIELDS(name, type, data)
+};
+struct RegRead {
+    static constexpr Op op = Op::RegRead;
+    u32 root = 0; Text subKey;   // root: a predefined key (0x80000000 + n)
+    PROTO_FIELDS(root, subKey)
+    struct Reply {
+        u32 error = 0; u32 key = 0; u64 tree = 0; u32 keyGeneration = 0; u8 complete = 0;
+        std::vector<RegValueRecord> values;
+        PROTO_FIELDS(error, key, tree, keyGeneration, complete, values)
+    };
 };
 
 // ---- device state -----------------------------------------------------------------------------

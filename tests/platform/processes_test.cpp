@@ -61,3 +61,32 @@ TEST(Processes, OnlyExecutablesInsideTheImageRun)
     uint32_t pid = 0;
     EXPECT_TRUE(device.control().run(u"SHELL32", u"", &pid).ok);
 }
+
+// A process handle reads the process's state as it is at each call: running, then ended with
+// its exit code and signalled, although the handle was opened while the process ran.
+TEST(Processes, AHeldProcessHandleSeesTheProcessEndAtTheNextRead)
+{
+    TestDevice device;
+    device.run(kProbe, u"window Reader");
+    const uint32_t target = device.run(kProbe, u"window Target");
+    device.settle();
+    const std::u16string reader = u"Reader", targetTitle = u"Target";
+    const uint32_t readerWindow = device.findWindow(u"ProbeWindow", &reader);
+    const uint32_t targetWindow = device.findWindow(u"ProbeWindow", &targetTitle);
+    ASSERT_NE(readerWindow, 0u);
+    device.post(readerWindow, 0x0400 + 20, 2, target);   // open and hold
+    device.post(readerWindow, 0x0400 + 20, 3);           // read
+    device.settle();
+    EXPECT_EQ(device.regDword(kReport, u"ProcOpen"), 1u);
+    EXPECT_EQ(device.regDword(kReport, u"ProcExit"), 259u);   // STILL_ACTIVE
+    EXPECT_EQ(device.regString(kReport, u"ProcImage"), u"\\Tests\\probe.exe");
+    EXPECT_EQ(device.regDword(kReport, u"ProcWait"), 0x102u);   // WAIT_TIMEOUT
+
+    device.post(targetWindow, 0x0400 + 5, 1);   // quits with 3
+    EXPECT_EQ(device.waitExit(target), 3u);
+    device.post(readerWindow, 0x0400 + 20, 3);
+    device.settle();
+    EXPECT_EQ(device.regDword(kReport, u"ProcExit"), 3u);
+    EXPECT_EQ(device.regDword(kReport, u"ProcWait"), 0u);   // WAIT_OBJECT_0
+    EXPECT_EQ(device.regString(kReport, u"ProcImage"), u"\\Tests\\probe.exe");
+}

@@ -38,3 +38,56 @@ TEST(Registry, ABrokenRegistryFileIsKeptAsideAndTheDeviceStillBoots)
     fclose(kept);
     EXPECT_STREQ(line, "REGEDIT4\n");
 }
+
+// A program's registry reads are answered from what it read before while the key has not
+// changed; a write by another process is seen at the very next read, through a new handle and
+// through one held open, and so is the key's deletion and its return.
+TEST(Registry, AProgramsReadsSeeAnotherProcesssWritesAtTheNextRead)
+{
+    TestDevice device;
+    const std::u16string shared = u"HKEY_CURRENT_USER\\Software\\ReadsShared";
+    const std::u16string report = u"HKEY_CURRENT_USER\\Software\\Probe";
+    device.run(u"\\Tests\\probe.exe", u"window Reader");
+    device.settle();
+    const std::u16string title = u"Reader";
+    const uint32_t reader = device.findWindow(u"ProbeWindow", &title);
+    ASSERT_NE(reader, 0u);
+    auto read = [&] {
+        device.post(reader, 0x0400 + 20, 1);
+        device.settle();
+    };
+    const uint32_t kNotFound = 0xF0000000 | 2, kDeleted = 0xF0000000 | 1018;
+
+    read();
+    EXPECT_EQ(device.regDword(report, u"ReadOpen"), 2u);   // no key yet
+    device.regSetDword(shared, u"V", 1);
+    read();
+    EXPECT_EQ(device.regDword(report, u"ReadOpen"), 0u);
+    EXPECT_EQ(device.regDword(report, u"ReadValue"), 1u);
+    EXPECT_EQ(device.regDword(report, u"ReadHeld"), 1u);
+    read();   // nothing changed: the same answers
+    EXPECT_EQ(device.regDword(report, u"ReadValue"), 1u);
+
+    device.regSetDword(shared, u"V", 2);
+    read();
+    EXPECT_EQ(device.regDword(report, u"ReadValue"), 2u);
+    EXPECT_EQ(device.regDword(report, u"ReadHeld"), 2u);
+    EXPECT_EQ(device.regString(report, u"ReadFirstName"), u"V");
+
+    device.regSetDword(shared, u"W", 3);   // another value of the key
+    const std::u16string v = u"V";
+    ASSERT_TRUE(device.control().regDelete(shared, &v).ok);
+    read();
+    EXPECT_EQ(device.regDword(report, u"ReadValue"), kNotFound);
+    EXPECT_EQ(device.regDword(report, u"ReadHeld"), kNotFound);
+    EXPECT_EQ(device.regString(report, u"ReadFirstName"), u"W");
+
+    ASSERT_TRUE(device.control().regDelete(shared, nullptr).ok);
+    read();
+    EXPECT_EQ(device.regDword(report, u"ReadOpen"), 2u);
+    EXPECT_EQ(device.regDword(report, u"ReadHeld"), kDeleted);
+    device.regSetDword(shared, u"V", 4);   // a new key of the same name
+    read();
+    EXPECT_EQ(device.regDword(report, u"ReadValue"), 4u);
+    EXPECT_EQ(device.regDword(report, u"ReadHeld"), kDeleted);
+}

@@ -34,7 +34,8 @@ namespace coredll {
 namespace {
 
 constexpr uint32_t kHandleBase = 0x40000000;
-constexpr uint32_t kMaxHandleIndex = 0x3FFFFFFE;  // keeps values below 0x7FFFFFFF
+constexpr uint32_t kMaxHandleIndex = 0x0FFFFFFE;  // keeps values below 0x50000000, where key
+                                                  // and process handles begin
 constexpr size_t kLongestPathArg = 32768;         // anything longer is refused, not scanned on
 constexpr uint64_t kEpochDifference = 116444736000000000ULL;  // 1601 to 1970 in 100 ns units
 

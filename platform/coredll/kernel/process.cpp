@@ -47,6 +47,75 @@ DWORD WaitResult(const proto::Event& e)
     }
 }
 
+// Process handles from OpenProcess are this process's own: a handle names the process by its id
+// and reads its image and state from the status page's process table, so that opening a process
+// to read its path takes no request. The server's handle is opened only when the server must act
+// on it (a wait, TerminateProcess), and then also for a process that has ended meanwhile.
+constexpr uint32_t kLocalProcessBase = 0x58000000;
+constexpr uint32_t kMaxLocalProcesses = 0x00FFFFFF;
+
+struct ProcessHandle {
+    DWORD pid = 0;       // 0: a free slot
+    uint32_t server = 0;
+};
+std::mutex g_processHandlesLock;
+std::vector<ProcessHandle> g_processHandles;
+std::vector<uint32_t> g_freeProcessHandles;
+
+// The handle's slot, or null for a handle that is not a local process handle. Call with the
+// lock held.
+ProcessHandle* LocalProcess(HANDLE h)
+{
+    uintptr_t v = uintptr_t(h);
+    if (v <= kLocalProcessBase || v > kLocalProcessBase + g_processHandles.size()) return nullptr;
+    ProcessHandle& p = g_processHandles[v - kLocalProcessBase - 1];
+    return p.pid ? &p : nullptr;
+}
+
+// The process's record in the status page; false if it is not there.
+bool ViewProcess(DWORD pid, proto::ViewProcess& out)
+{
+    const proto::StatusPage* view = View();
+    if (!view || !pid) return false;
+    for (const proto::ViewProcess& slot : view->processes) {
+        if (__atomic_load_n(&slot.pid, __ATOMIC_RELAXED) != pid) continue;
+        if (ReadRecord(slot, out) && out.pid == pid) return true;
+    }
+    return false;
+}
+
+// The handle as the server knows it: a local process handle is opened in the server on first
+// use; any other handle is the server's already.
+uint32_t ServerHandle(HANDLE h)
+{
+    DWORD pid;
+    {
+        std::lock_guard lock(g_processHandlesLock);
+        ProcessHandle* p = LocalProcess(h);
+        if (!p) return Wire(h);
+        if (p->server) return p->server;
+        pid = p->pid;
+    }
+    proto::OpenProcess::Reply r = Call(proto::OpenProcess{pid, 1});
+    if (r.error) return 0;
+    std::lock_guard lock(g_processHandlesLock);
+    ProcessHandle* p = LocalProcess(h);
+    if (p && !p->server) {
+        p->server = r.handle;
+        return r.handle;
+    }
+    Call(proto::CloseHandle{r.handle});   // another thread was first, or the handle closed
+    return p ? p->server : 0;
+}
+
+// The pid behind a local process handle; 0 for any other handle.
+DWORD LocalProcessId(HANDLE h)
+{
+    std::lock_guard lock(g_processHandlesLock);
+    ProcessHandle* p = LocalProcess(h);
+    return p ? p->pid : 0;
+}
+
 }  // namespace
 
 namespace coredll {
@@ -126,6 +195,27 @@ BOOL WINAPI CreateProcessW(LPCWSTR image, LPCWSTR commandLine, LPSECURITY_ATTRIB
 
 HANDLE WINAPI OpenProcess(DWORD access, BOOL inherit, DWORD pid)
 {
+    proto::ViewProcess record;
+    if (ViewProcess(pid, record)) {
+        if (record.state == proto::kProcessExited) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        std::lock_guard lock(g_processHandlesLock);
+        uint32_t index;
+        if (!g_freeProcessHandles.empty()) {
+            index = g_freeProcessHandles.back();
+            g_freeProcessHandles.pop_back();
+        } else if (g_processHandles.size() < kMaxLocalProcesses) {
+            index = uint32_t(g_processHandles.size());
+            g_processHandles.emplace_back();
+        } else {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        g_processHandles[index] = ProcessHandle{pid, 0};
+        return FromWire<HANDLE>(kLocalProcessBase + index + 1);
+    }
     proto::OpenProcess::Reply r = Call(proto::OpenProcess{pid});   // CE ignores the access mask
     if (r.error) {
         SetLastError(r.error);
@@ -136,7 +226,12 @@ HANDLE WINAPI OpenProcess(DWORD access, BOOL inherit, DWORD pid)
 
 BOOL WINAPI TerminateProcess(HANDLE process, UINT exitCode)
 {
-    proto::Status r = Call(proto::TerminateProcess{Wire(process), exitCode});
+    uint32_t server = ServerHandle(process);
+    if (!server) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    proto::Status r = Call(proto::TerminateProcess{server, exitCode});
     if (r.error) {
         SetLastError(r.error);
         return FALSE;
@@ -154,7 +249,13 @@ void WINAPI ExitProcess(UINT exitCode)
 
 BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD exitCode)
 {
-    proto::ProcessInfo::Reply r = Call(proto::ProcessInfo{Wire(process), 0});
+    const DWORD pid = LocalProcessId(process);
+    proto::ViewProcess record;
+    if (pid && exitCode && ViewProcess(pid, record)) {
+        *exitCode = record.state == proto::kProcessExited ? record.exitCode : STILL_ACTIVE;
+        return TRUE;
+    }
+    proto::ProcessInfo::Reply r = Call(proto::ProcessInfo{pid ? 0 : Wire(process), pid});
     if (r.error || !exitCode) {
         SetLastError(r.error ? r.error : ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -171,6 +272,17 @@ BOOL WINAPI CloseHandle(HANDLE h)
         return FALSE;
     }
     if (uintptr_t(h) == kCurrentProcess || uintptr_t(h) == kCurrentThread) return TRUE;
+    {
+        std::unique_lock lock(g_processHandlesLock);
+        if (ProcessHandle* p = LocalProcess(h)) {
+            const uint32_t server = p->server;
+            *p = ProcessHandle{};
+            g_freeProcessHandles.push_back(uint32_t(uintptr_t(h) - kLocalProcessBase - 1));
+            lock.unlock();
+            if (server) Call(proto::CloseHandle{server});
+            return TRUE;
+        }
+    }
     proto::Status r = Call(proto::CloseHandle{Wire(h)});
     if (r.error) {
         SetLastError(r.error);
@@ -186,7 +298,7 @@ DWORD WINAPI WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wai
         return WAIT_FAILED;
     }
     proto::Wait w;
-    for (DWORD i = 0; i < count; ++i) w.handles.push_back(Wire(handles[i]));
+    for (DWORD i = 0; i < count; ++i) w.handles.push_back(ServerHandle(handles[i]));
     w.waitAll = waitAll ? 1 : 0;
     w.timeout = ms;
     return WaitResult(Call(w));
@@ -213,7 +325,16 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
             path = ModulePath(module);
         } else {
             // CE accepts a process handle here.
-            proto::ProcessInfo::Reply r = Call(proto::ProcessInfo{Wire(module), 0});
+            const DWORD pid = LocalProcessId(reinterpret_cast<HANDLE>(module));
+            proto::ViewProcess record;
+            if (pid && ViewProcess(pid, record) && record.imageLength <= proto::kViewImageChars) {
+                const DWORD n = std::min<DWORD>(record.imageLength, size - 1);
+                std::memcpy(buffer, record.image, n * sizeof(WCHAR));
+                buffer[n] = 0;
+                if (n < record.imageLength) SetLastError(ERROR_INSUFFICIENT_BUFFER);
+                return n;
+            }
+            proto::ProcessInfo::Reply r = Call(proto::ProcessInfo{pid ? 0 : Wire(module), pid});
             if (r.error) {
                 SetLastError(ERROR_INVALID_HANDLE);
                 return 0;

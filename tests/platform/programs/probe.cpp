@@ -49,6 +49,51 @@ int Loop()
 
 DWORD g_timerTicks;
 
+// ---- reads: what "reads" reports of state other processes change ----
+
+enum ReadWhat { kReadRegistry = 1, kHoldProcess = 2, kReadProcess = 3 };
+HKEY g_heldKey;
+HANDLE g_heldProcess;
+
+DWORD QueryDword(HKEY key, LPCWSTR name)
+{
+    DWORD value = 0, size = sizeof value, type = 0;
+    LONG e = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    return e == ERROR_SUCCESS ? value : 0xF0000000 | DWORD(e);
+}
+
+void ReadShared(WPARAM what, LPARAM arg)
+{
+    if (what == kReadRegistry) {
+        HKEY key;
+        LONG e = RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software\\ReadsShared"), 0, 0, &key);
+        Report(TEXT("ReadOpen"), DWORD(e));
+        if (e == ERROR_SUCCESS) {
+            Report(TEXT("ReadValue"), QueryDword(key, TEXT("v")));
+            WCHAR name[32] = {};
+            DWORD chars = 32;
+            e = RegEnumValueW(key, 0, name, &chars, nullptr, nullptr, nullptr, nullptr);
+            ReportText(TEXT("ReadFirstName"), e == ERROR_SUCCESS ? name : TEXT("-"));
+            RegCloseKey(key);
+        }
+        if (!g_heldKey &&
+            RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software\\ReadsShared"), 0, 0, &g_heldKey))
+            g_heldKey = nullptr;
+        Report(TEXT("ReadHeld"), g_heldKey ? QueryDword(g_heldKey, TEXT("V")) : 0);
+    } else if (what == kHoldProcess) {
+        g_heldProcess = OpenProcess(0, FALSE, DWORD(arg));
+        Report(TEXT("ProcOpen"), g_heldProcess ? 1 : 0);
+    } else if (what == kReadProcess) {
+        DWORD code = 0;
+        Report(TEXT("ProcExit"), GetExitCodeProcess(g_heldProcess, &code) ? code : 0xFFFFFFFF);
+        WCHAR path[MAX_PATH] = {};
+        ReportText(TEXT("ProcImage"),
+                   GetModuleFileNameW(static_cast<HMODULE>(g_heldProcess), path, MAX_PATH)
+                       ? path : TEXT("-"));
+        Report(TEXT("ProcWait"), WaitForSingleObject(g_heldProcess, 0));
+    }
+}
+
 LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
@@ -80,6 +125,9 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return LRESULT(wp * 2);
     case WM_USER + 8:
         Sleep(INFINITE);   // hangs inside a sent message
+        return 0;
+    case WM_USER + 20:
+        ReadShared(wp, lp);
         return 0;
     case WM_TIMER:
         ++g_timerTicks;
