@@ -13,8 +13,9 @@ i=0
 for program in "$@"; do
     i=$((i + 1))
     # The fake clock starts at $when and runs; children (the device server, its programs) carry
-    # on from the same clock instead of starting it again.
-    ( TZ=$zone FAKETIME_DONT_RESET=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    # on from the same clock instead of starting it again. File times stay the file system's
+    # own: faking them in one process and not in another would make copies disagree.
+    ( TZ=$zone FAKETIME_DONT_RESET=1 FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
         faketime -f "@$when" "$program" --gtest_brief=1 >"$logs/$i.log" 2>&1
       echo $? >"$logs/$i.rc" ) &
     # Keep no more programs running than there are cores.
