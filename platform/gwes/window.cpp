@@ -94,6 +94,15 @@ void Server::bringToFront(Window* w)
     if (!Topmost(w))
         while (pos != list.end() && Topmost(*pos)) ++pos;
     list.insert(pos, w);
+    if (w->parent) return;
+    // Windows it owns (its dialogs, its menu bar) stay in front of it, in their own order.
+    std::vector<Window*> owned;
+    for (Window* t : list)
+        if (t != w && t->owner == w->hwnd && !t->destroying && Topmost(t) == Topmost(w))
+            owned.push_back(t);
+    if (owned.empty()) return;
+    for (Window* t : owned) std::erase(list, t);
+    list.insert(std::find(list.begin(), list.end(), w), owned.begin(), owned.end());
 }
 
 void Server::sendToBack(Window* w)

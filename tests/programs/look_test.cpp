@@ -90,3 +90,61 @@ INSTANTIATE_TEST_SUITE_P(Profiles, Look, ::testing::Values(Profile{"wm6", 1}, Pr
                              for (char& c : n) if (c == '-') c = '_';
                              return n;
                          });
+
+namespace {
+
+bool Bluish(uint32_t c)
+{
+    int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+    return b > r + 40 && b > g + 20;
+}
+
+// Rows of the screen's bottom 26 × scale pixels, as the soft key bar would have them.
+struct BottomBar {
+    int blue = 0, white = 0, all = 0;
+};
+BottomBar Bottom(const Shot& screen, int s)
+{
+    BottomBar b;
+    for (int y = screen.height - 26 * s; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) {
+            uint32_t c = screen.at(x, y);
+            b.blue += Bluish(c);
+            b.white += c == kWhite;
+            ++b.all;
+        }
+    return b;
+}
+
+}  // namespace
+
+// The Today screen's "Calendar | Contacts" soft keys are its own menu bar: blue with white
+// text while it is in front, gone under a program that has none, back with the Today screen.
+TEST_P(Look, SoftKeysBelongToTheProgramInFront)
+{
+    device.advance(500ms);
+    control::WindowList list = device.windows();
+    const control::WindowInfo* bar = list.find(u"menu_worker");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->record.owner, list.desktop);
+    EXPECT_TRUE(bar->record.visible);
+    BottomBar today = Bottom(Screenshot(device, shot("today-softkeys")), s);
+    EXPECT_GT(today.blue, today.all * 7 / 10);
+    EXPECT_GT(today.white, 20 * s * s);   // the keys' white text
+
+    device.run(u"\\Windows\\memo.exe");
+    device.advance(1500ms);
+    ASSERT_EQ(device.foregroundTitle(), u"Memo");
+    EXPECT_FALSE(device.windows().find(u"menu_worker")->record.visible);
+    BottomBar memo = Bottom(Screenshot(device, shot("memo-no-softkeys")), s);
+    EXPECT_EQ(memo.blue, 0);
+    EXPECT_EQ(memo.white, memo.all);   // the Today screen's page shows under Memo's window
+
+    tapClose();
+    device.advance(1500ms);
+    ASSERT_EQ(device.foregroundTitle(), u"Desktop");
+    EXPECT_TRUE(device.windows().find(u"menu_worker")->record.visible);
+    BottomBar back = Bottom(Screenshot(device, shot("today-softkeys-again")), s);
+    EXPECT_EQ(back.blue, today.blue);
+    EXPECT_EQ(back.white, today.white);
+}

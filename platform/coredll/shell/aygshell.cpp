@@ -2,9 +2,12 @@
 // SHDoneButton, SHCreateMenuBar and SHFindMenuBar, SHFullScreen, SHHandleWMActivate,
 // SHHandleWMSettingChange and the tap-and-hold gesture SHRecognizeGesture.
 //
-// A menu bar is a window of class "menu_worker" along the bottom of the screen, owned by the
-// window it serves and never taking activation: its buttons send commands or open their menus
-// upward, and its middle button raises and lowers the input panel.
+// A menu bar is a top-level window of class "menu_worker" along the bottom of the screen, owned
+// by the window it serves and never taking activation: its buttons send commands or open their
+// menus upward, and its middle button raises and lowers the input panel. It shows while its
+// owner is the active window and hides while another program is in front, so that each program
+// shows its own soft keys, and one without a bar shows none. From CE 5.2 it has the Windows
+// Mobile 6 look: white bold text on a blue shade.
 #include <aygshell.h>
 
 #include "../client.h"
@@ -41,7 +44,48 @@ struct MenuBar {
     COLORREF background = 0;
     int pressed = -1;      // the button under the stylus; -2 the input panel button
     RECT sipRect{};
+    bool shownWithOwner = true;   // shown again when its owner is active again
 };
+
+bool Wm6Look()
+{
+    const ProcessInfo& p = Process();
+    return p.osMajor > 5 || (p.osMajor == 5 && p.osMinor >= 2);
+}
+
+COLORREF Mix(COLORREF a, COLORREF b, int percentOfB)
+{
+    auto channel = [&](int x, int y) { return (x * (100 - percentOfB) + y * percentOfB) / 100; };
+    return RGB(channel(GetRValue(a), GetRValue(b)), channel(GetGValue(a), GetGValue(b)),
+               channel(GetBValue(a), GetBValue(b)));
+}
+
+void VerticalShade(HDC dc, const RECT& r, COLORREF top, COLORREF bottom)
+{
+    TRIVERTEX v[2] = {};
+    v[0].x = r.left;
+    v[0].y = r.top;
+    v[0].Red = COLOR16(GetRValue(top) << 8);
+    v[0].Green = COLOR16(GetGValue(top) << 8);
+    v[0].Blue = COLOR16(GetBValue(top) << 8);
+    v[1].x = r.right;
+    v[1].y = r.bottom;
+    v[1].Red = COLOR16(GetRValue(bottom) << 8);
+    v[1].Green = COLOR16(GetGValue(bottom) << 8);
+    v[1].Blue = COLOR16(GetBValue(bottom) << 8);
+    GRADIENT_RECT g = {0, 1};
+    GradientFill(dc, v, 2, &g, 1, GRADIENT_FILL_RECT_V);
+}
+
+// The Windows Mobile 6 bar: the caption colour, lit toward the top and deep at the bottom.
+void PaintWm6Background(HDC dc, const RECT& rc, COLORREF base)
+{
+    int middle = rc.top + (rc.bottom - rc.top) / 2;
+    VerticalShade(dc, RECT{rc.left, rc.top, rc.right, middle}, Mix(base, RGB(255, 255, 255), 45),
+                  base);
+    VerticalShade(dc, RECT{rc.left, middle, rc.right, rc.bottom}, base,
+                  Mix(base, RGB(0, 0, 0), 45));
+}
 
 void Nudge(HWND hwnd)
 {
@@ -81,14 +125,24 @@ void PaintBar(HWND hwnd, MenuBar* b)
     HDC dc = p.dc;
     const RECT& rc = p.rc;
     int s = Scale();
-    FillSolid(dc, rc, b->colour ? b->background : GetSysColor(COLOR_BTNFACE));
-    FillSolid(dc, RECT{rc.left, rc.top, rc.right, rc.top + 1}, GetSysColor(COLOR_BTNSHADOW));
+    bool wm6 = Wm6Look();
+    HFONT bold = nullptr;
+    HGDIOBJ oldFont = nullptr;
+    if (wm6) {
+        PaintWm6Background(dc, rc, b->colour ? b->background : GetSysColor(COLOR_ACTIVECAPTION));
+        bold = CreatePointFont(9, FW_BOLD, false, DEFAULT_CHARSET, u"Tahoma");
+        if (bold) oldFont = SelectObject(dc, bold);
+    } else {
+        FillSolid(dc, rc, b->colour ? b->background : GetSysColor(COLOR_BTNFACE));
+        FillSolid(dc, RECT{rc.left, rc.top, rc.right, rc.top + 1}, GetSysColor(COLOR_BTNSHADOW));
+    }
+    COLORREF text = wm6 ? GetSysColor(COLOR_CAPTIONTEXT) : GetSysColor(COLOR_BTNTEXT);
     SetBkMode(dc, TRANSPARENT);
     for (size_t i = 0; i < b->buttons.size(); ++i) {
         const BarButton& button = b->buttons[i];
         bool down = b->pressed == int(i);
         if (down) FillSolid(dc, button.rect, GetSysColor(COLOR_HIGHLIGHT));
-        SetTextColor(dc, GetSysColor(down ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
+        SetTextColor(dc, down ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
         std::u16string text = StripPrefix(button.text);
         RECT tr = button.rect;
         DrawTextW(dc, text.c_str(), int(text.size()), &tr,
@@ -99,7 +153,7 @@ void PaintBar(HWND hwnd, MenuBar* b)
         bool down = b->pressed == -2 || InputPanelUp();
         RECT key = b->sipRect;
         if (down) FillSolid(dc, key, GetSysColor(COLOR_HIGHLIGHT));
-        COLORREF ink = GetSysColor(down ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
+        COLORREF ink = down ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text;
         int cx = (key.left + key.right) / 2, cy = (key.top + key.bottom) / 2;
         RECT board{cx - 9 * s, cy - 5 * s, cx + 9 * s, cy + 5 * s};
         FrameSolid(dc, board, ink);
@@ -108,6 +162,10 @@ void PaintBar(HWND hwnd, MenuBar* b)
                 int x = board.left + 2 * s + col * 3 * s, y = board.top + 2 * s + row * 3 * s;
                 FillSolid(dc, RECT{x, y, x + 2 * s, y + 2 * s}, ink);
             }
+    }
+    if (bold) {
+        SelectObject(dc, oldFont);
+        DeleteObject(bold);
     }
 }
 
@@ -172,10 +230,11 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_LBUTTONUP: {
-        if (GetCapture() == hwnd) ReleaseCapture();
-        POINT pt{short(LOWORD(lp)), short(HIWORD(lp))};
+        // Taken before the capture goes: losing it forgets the press.
         int pressed = b->pressed;
         b->pressed = -1;
+        if (GetCapture() == hwnd) ReleaseCapture();
+        POINT pt{short(LOWORD(lp)), short(HIWORD(lp))};
         Redraw(hwnd);
         if (pressed != -1 && ButtonAt(b, pt) == pressed) Activate(hwnd, b, pressed);
         return 0;
@@ -276,6 +335,28 @@ HWND MenuBarOf(HWND owner)
     return nullptr;
 }
 
+}  // namespace
+
+// The bar goes with its owner's activation: hidden while another window is active, shown again
+// (above its owner, where an owned window stays) when the owner is active again, unless the
+// program had hidden it itself.
+void MenuBarFollowsActivation(HWND owner, bool active)
+{
+    HWND bar = MenuBarOf(owner);
+    if (!bar || !IsOwnThreadWindow(bar)) return;
+    auto* b = reinterpret_cast<MenuBar*>(GetWindowLongPtrW(bar, 0));
+    if (!b) return;
+    bool visible = IsWindowVisible(bar) != FALSE;
+    if (!active) {
+        b->shownWithOwner = visible;
+        if (visible) ShowWindow(bar, SW_HIDE);
+    } else if (b->shownWithOwner && !visible) {
+        ShowWindow(bar, SW_SHOWNA);
+    }
+}
+
+namespace {
+
 // The screen below the shell's bar, less the menu bar at the bottom when the window has one.
 RECT FullScreenRect(HWND hwnd, bool withMenuBar)
 {
@@ -366,6 +447,7 @@ BOOL WINAPI SHCreateMenuBar(SHMENUBARINFO* info)
     auto* b = new MenuBar;
     b->parent = info->hwndParent;
     b->sipButton = !(info->dwFlags & SHCMBF_HIDESIPBUTTON);
+    b->shownWithOwner = !(info->dwFlags & SHCMBF_HIDDEN);
     if ((info->dwFlags & SHCMBF_COLORBK) && info->cbSize >= sizeof(SHMENUBARINFO)) {
         b->colour = true;
         b->background = info->clrBk;

@@ -1,5 +1,6 @@
 // Messages: posting, sending (with marshalling across processes), the queue and dispatch.
 #include "../client.h"
+#include "controls/controls.h"
 
 #include <cstring>
 
@@ -100,6 +101,8 @@ proto::Event HandleIncoming(const proto::SentRecord& sent, bool resume, const pr
         // Destroyed from outside (with another thread's window); a WM_DESTROY some program sent
         // destroys nothing.
         if (msg == WM_DESTROY && sent.fromServer) ForgetLocalWindow(hwnd);
+        if (msg == WM_ACTIVATE && sent.fromServer)
+            ui::MenuBarFollowsActivation(hwnd, LOWORD(wp) != WA_INACTIVE);
     }
     if (sent.id == 0 && !resume && !next) return proto::Event{};
     proto::ReplySent r;

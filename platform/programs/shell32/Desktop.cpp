@@ -1,9 +1,9 @@
 // The Today screen: the date, the owner's name and the day's summary lines.
 #include "Desktop.h"
 
-#include "CaptionShade.h"
 #include "Launch.h"
 #include "Shell.h"
+#include "resource.h"
 #include "common/Paint.h"
 #include "common/Process.h"
 #include "common/Window.h"
@@ -35,7 +35,6 @@ constexpr COLORREF kHeaderBottom = RGB(176, 202, 242);
 constexpr COLORREF kHeaderText = RGB(0, 32, 112);
 constexpr COLORREF kText = RGB(0, 0, 0);
 constexpr COLORREF kRule = RGB(200, 210, 230);
-constexpr COLORREF kSoftKeyText = RGB(255, 255, 255);
 
 constexpr WCHAR kOwnerPage[] = TEXT("\\Windows\\owner.exe");
 constexpr WCHAR kCalendarLink[] = TEXT("\\Windows\\calendar.lnk");
@@ -123,9 +122,36 @@ HWND Desktop::Create(HINSTANCE instance)
         return nullptr;
     const Metrics& m = GetMetrics();
     int top = m.taskBarHeight();
-    return CreateWindowExW(0, kDesktopClass, kDesktopTitle, WS_POPUP | WS_VISIBLE, 0, top,
-                           m.screenWidth, m.screenHeight - top, nullptr, nullptr, instance,
-                           nullptr);
+    HWND hwnd = CreateWindowExW(0, kDesktopClass, kDesktopTitle, WS_POPUP | WS_VISIBLE, 0, top,
+                                m.screenWidth, m.screenHeight - top, nullptr, nullptr, instance,
+                                nullptr);
+    if (hwnd) CreateSoftKeys();
+    return hwnd;
+}
+
+void Desktop::CreateSoftKeys()
+{
+    SHMENUBARINFO mbi = {};
+    mbi.cbSize = sizeof(mbi);
+    mbi.hwndParent = m_hwnd;
+    mbi.dwFlags = SHCMBF_HMENU | SHCMBF_HIDESIPBUTTON;
+    mbi.nToolBarId = IDM_TODAY_SOFTKEYS;
+    mbi.hInstRes = GetModuleHandleW(nullptr);
+    if (!SHCreateMenuBar(&mbi)) return;
+    // The bar shortens the window it serves; the Today screen stays the whole screen's
+    // background, under its bar and under programs that have none.
+    const Metrics& m = GetMetrics();
+    int top = m.taskBarHeight();
+    SetWindowPos(m_hwnd, nullptr, 0, top, m.screenWidth, m.screenHeight - top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Desktop::OnCommand(UINT id)
+{
+    switch (id) {
+    case IDC_CALENDAR: LaunchShortcut(kCalendarLink); break;
+    case IDC_CONTACTS: LaunchShortcut(kContactsLink); break;
+    }
 }
 
 LRESULT Desktop::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
@@ -144,6 +170,7 @@ LRESULT Desktop::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     case WM_LBUTTONDOWN: OnButtonDown(short(LOWORD(lp)), short(HIWORD(lp))); return 0;
     case WM_LBUTTONUP:   OnButtonUp(short(LOWORD(lp)), short(HIWORD(lp))); return 0;
     case WM_CAPTURECHANGED: m_pressed = Spot::None; return 0;
+    case WM_COMMAND:    OnCommand(LOWORD(wp)); return 0;
     case WM_ERASEBKGND: return 1;   // the paint covers every pixel
     case WM_PAINT:      Paint(); return 0;
     case WM_CLOSE:      return 0;   // the desktop is never closed
@@ -159,14 +186,6 @@ void Desktop::OnDateTimer()
     if (now.wDay != m_paintedDay) InvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
-RECT Desktop::SoftKeyBar() const
-{
-    RECT client;
-    GetClientRect(m_hwnd, &client);
-    client.top = client.bottom - GetMetrics().taskBarHeight();
-    return client;
-}
-
 Desktop::Spot Desktop::SpotAt(int x, int y) const
 {
     RECT client;
@@ -174,9 +193,7 @@ Desktop::Spot Desktop::SpotAt(int x, int y) const
     if (x < client.left || x >= client.right) return Spot::None;
     int ownerTop = client.top + Scaled(kHeaderHeight);
     if (y >= ownerTop && y < ownerTop + Scaled(kRowHeight)) return Spot::Owner;
-    RECT bar = SoftKeyBar();
-    if (y < bar.top || y >= bar.bottom) return Spot::None;
-    return x < (bar.left + bar.right) / 2 ? Spot::Calendar : Spot::Contacts;
+    return Spot::None;
 }
 
 void Desktop::OnButtonDown(int x, int y)
@@ -192,9 +209,7 @@ void Desktop::OnButtonUp(int x, int y)
     if (GetCapture() == m_hwnd) ReleaseCapture();
     if (pressed == Spot::None || SpotAt(x, y) != pressed) return;
     switch (pressed) {
-    case Spot::Owner:    programs::StartProgram(kOwnerPage, nullptr); break;
-    case Spot::Calendar: LaunchShortcut(kCalendarLink); break;
-    case Spot::Contacts: LaunchShortcut(kContactsLink); break;
+    case Spot::Owner: programs::StartProgram(kOwnerPage, nullptr); break;
     case Spot::None: break;
     }
 }
@@ -250,25 +265,9 @@ void Desktop::PaintInto(HDC dc, const RECT& client, const SYSTEMTIME& today)
         DrawTextW(dc, text, -1, &line, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         Rule(dc, client.left, client.right, line.bottom);
     }
-    SelectObject(dc, bold);
-    PaintSoftKeys(dc, SoftKeyBar());
     SelectObject(dc, old);
     DeleteObject(bold);
     DeleteObject(normal);
-}
-
-void Desktop::PaintSoftKeys(HDC dc, const RECT& bar)
-{
-    const Metrics& m = GetMetrics();
-    POINT origin = {0, 0};
-    ClientToScreen(m_hwnd, &origin);
-    PaintCaption(dc, bar, CaptionColour(m.osVersion), origin.x, bar.top, m.osVersion, m.scale);
-    SetTextColor(dc, kSoftKeyText);
-    int middle = (bar.left + bar.right) / 2;
-    RECT left = {bar.left, bar.top, middle, bar.bottom};
-    RECT right = {middle, bar.top, bar.right, bar.bottom};
-    DrawTextW(dc, TEXT("Calendar"), -1, &left, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    DrawTextW(dc, TEXT("Contacts"), -1, &right, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 }  // namespace shell

@@ -1,10 +1,12 @@
 // The desktop: the Today screen below the taskbar, the window the system shows when no
 // program is in front. Its title is "Desktop"; the shell names it the desktop window. A tap on
-// the owner's line opens the Owner Information page; the soft keys at the bottom open Calendar
-// and Contacts through their shortcuts in \Windows.
+// the owner's line opens the Owner Information page; its soft keys (its menu bar, shown while it
+// is in front) open Calendar and Contacts through their shortcuts in \Windows. It fills the
+// screen below the taskbar, so that a program without soft keys shows it below its window.
 #pragma once
 
 #include <windows.h>
+#include <aygshell.h>
 
 #include "Shell.h"
 
@@ -18,16 +20,16 @@ public:
 private:
     friend LRESULT CALLBACK InstanceWindowProc<Desktop>(HWND, UINT, WPARAM, LPARAM);
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp);
-    enum class Spot { None, Owner, Calendar, Contacts };
+    enum class Spot { None, Owner };
 
     void OnDateTimer();
     void OnButtonDown(int x, int y);
     void OnButtonUp(int x, int y);
+    void OnCommand(UINT id);
+    void CreateSoftKeys();
     Spot SpotAt(int x, int y) const;
-    RECT SoftKeyBar() const;
     void Paint();
     void PaintInto(HDC dc, const RECT& client, const SYSTEMTIME& today);
-    void PaintSoftKeys(HDC dc, const RECT& bar);
 
     HWND m_hwnd = nullptr;
     WORD m_paintedDay = 0;

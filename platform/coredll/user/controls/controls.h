@@ -160,4 +160,10 @@ void ShowInputPanel(bool up);
 bool InputPanelUp();
 int InputPanelHeight();
 
+// ---- menu bars (shell/aygshell.cpp) -----------------------------------------------------------
+
+// Shows or hides the menu bar of a top-level window of this thread as the window gains or loses
+// activation; called once the window has had its WM_ACTIVATE.
+void MenuBarFollowsActivation(HWND owner, bool active);
+
 }  // namespace coredll::ui
