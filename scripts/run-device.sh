@@ -33,8 +33,8 @@ else
 fi
 "$ppc" boot "$dev"
 
-pkg=$build/packages/dknob.pkg
-if [ -f "$pkg/manifest.txt" ]; then
+pkg=$build/packages/dknob.cab
+if [ -f "$pkg" ]; then
     "$ppc" -d "$dev" install "$pkg" || echo "run-device: the product could not be installed" >&2
 else
     echo "run-device: no product package in $pkg; the device runs without it" >&2

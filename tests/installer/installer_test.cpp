@@ -1,5 +1,6 @@
-// The device's installer, driven as `ppc install` drives it: host package folders copied into
-// the device and handed to \Windows\wceload.exe.
+// The device's installer, driven as `ppc install` drives it: host cabinets and package folders
+// copied into the device and handed to \Windows\wceload.exe.
+#include "CabWriter.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sys/wait.h>
 
@@ -391,7 +393,8 @@ TEST_F(Installer, PpcPrintsTheInstallersMessageAndFails)
     while (size_t n = fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
     int status = pclose(out);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << text;
-    EXPECT_NE(text.find("ppc: manifest.txt line 3: the package has no file 'missing.txt'\n"),
+    EXPECT_NE(text.find("ppc: manifest.txt line 3: the package has no file 'missing.txt'; the "
+                        "package was not installed; nothing was changed\n"),
               std::string::npos)
         << text;
 }
@@ -440,6 +443,172 @@ TEST_F(Installer, ASetupLibraryCanCancelTheRemoval)
     r = uninstall("Test Package");
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_FALSE(fs::exists(hostPath("Program Files/Test Package/readme.txt")));
+}
+
+// ---- cabinets ------------------------------------------------------------------------------------
+
+const std::string kCabinets = TEST_CABINET_DIR;
+
+std::string CabinetWith(const std::vector<cabwiz::CabEntry>& files, bool compress = false)
+{
+    std::string cab, why;
+    EXPECT_TRUE(cabwiz::WriteCabinet(files, compress, &cab, &why)) << why;
+    return cab;
+}
+
+// A _setup.xml installing the file `source` of the cabinet as \Program Files\Broken\a.txt.
+std::string SetupXml(const std::string& source = "a.txt", const std::string& folder = "%InstallDir%",
+                     const std::string& prolog = "")
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + prolog +
+           "<wap-provisioningdoc>\n"
+           "  <characteristic type=\"Install\">\n"
+           "    <parm name=\"InstallPhase\" value=\"install\" />\n"
+           "    <parm name=\"AppName\" value=\"Broken\" />\n"
+           "    <parm name=\"InstallDir\" value=\"%CE1%\\Broken\" translation=\"install\" />\n"
+           "  </characteristic>\n"
+           "  <characteristic type=\"FileOperation\">\n"
+           "    <characteristic type=\"" + folder + "\" translation=\"install\">\n"
+           "      <characteristic type=\"a.txt\" translation=\"install\">\n"
+           "        <characteristic type=\"Extract\">\n"
+           "          <parm name=\"Source\" value=\"" + source + "\" />\n"
+           "        </characteristic>\n"
+           "      </characteristic>\n"
+           "    </characteristic>\n"
+           "  </characteristic>\n"
+           "</wap-provisioningdoc>\n";
+}
+
+class Cabinets : public Installer {
+protected:
+    control::Result installCabinet(const std::string& name, const std::string& bytes)
+    {
+        fs::path path = fs::path(device.dir()).parent_path() / name;
+        WriteHostFile(path, bytes);
+        return device.control().install(path.string());
+    }
+};
+
+TEST_F(Cabinets, ACabinetPackedByGcabInstallsAsThePackageFolderDoes)
+{
+    for (const char* cabinet : {"test.cab", "test-stored.cab"}) {
+        SCOPED_TRACE(cabinet);
+        device.regSetString(kReport, u"Calls", u"");
+        Snapshot before = Take(device);
+        std::vector<std::string> said;
+        control::Result r = device.control().install(kCabinets + "/" + cabinet, &said);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(said.back(),
+                  "installed Test Package in \\Program Files\\Test Package: 2 files, 1 shortcuts, "
+                  "3 registry values");
+        EXPECT_EQ(ReadHostFile(hostPath("Program Files/Test Package/readme.txt")), "Read me.\r\n");
+        EXPECT_EQ(ReadHostFile(hostPath("Windows/Test Tools/Deep/tool.dat")), "\x01\x02\x03");
+        EXPECT_NE(ReadHostFile(hostPath("Windows/Start Menu/Programs/Test Package.lnk"))
+                      .find("#\"\\Program Files\\Test Package\\readme.txt\""),
+                  std::string::npos);
+        EXPECT_EQ(
+            device.regDword(u"HKEY_CURRENT_USER\\Software\\Test Vendor\\Test Package", u"Version"),
+            0x102u);
+        EXPECT_EQ(
+            device.regString(u"HKEY_CURRENT_USER\\Software\\Test Vendor\\Test Package", u"Path"),
+            u"\\Program Files\\Test Package");
+        EXPECT_EQ(device.regBinary(u"HKEY_LOCAL_MACHINE\\Software\\Test Vendor", u"Blob"),
+                  (std::vector<uint8_t>{0x01, 0x02, 0xff}));
+        EXPECT_EQ(report(u"Install_Init"),
+                  u"parent=installer first=1 previous=0 dir=\\Program Files\\Test Package "
+                  u"probe=absent");
+        EXPECT_EQ(report(u"Install_Exit"),
+                  u"parent=installer dir=\\Program Files\\Test Package failed=0,0,0,0,0 "
+                  u"probe=present");
+        // The setup library unpacked to load it is gone; the installer's copy stays for removal.
+        EXPECT_FALSE(fs::exists(hostPath("Temp/" + std::string(cabinet))));
+        EXPECT_TRUE(fs::exists(hostPath("Windows/AppMgr/Test Package.dll")));
+
+        r = uninstall("Test Package");
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(report(u"Calls"), u"Install_Init,Install_Exit,Uninstall_Init,Uninstall_Exit");
+        EXPECT_EQ(Changes(before, Take(device)), "");
+        for (const auto& entry : fs::directory_iterator(hostPath("Temp")))
+            EXPECT_EQ(entry.path().filename(), "wceload.log");
+    }
+}
+
+std::string Truncated(std::string cab) { return cab.substr(0, cab.size() / 2); }
+
+std::string WithDataChanged(std::string cab)
+{
+    size_t at = cab.find("Read me.");
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) cab[at] = 'F';
+    return cab;
+}
+
+struct BrokenCabinet {
+    const char* what;
+    std::function<std::string()> bytes;
+    const char* message;
+};
+
+TEST_F(Cabinets, RefusesABrokenCabinetInOneLineAndChangesNothing)
+{
+    const std::string good = ReadHostFile(kCabinets + "/test.cab");
+    const std::string stored = ReadHostFile(kCabinets + "/test-stored.cab");
+    const std::string text = "text\r\n";
+    const BrokenCabinet cases[] = {
+        {"not a cabinet", [] { return std::string("MZ this is no cabinet at all"); },
+         "is not a cabinet"},
+        {"a truncated cabinet", [&] { return Truncated(good); }, "is truncated"},
+        {"a stored cabinet with a changed byte", [&] { return WithDataChanged(stored); },
+         "has a bad checksum in the data"},
+        {"a name climbing out with ..",
+         [&] { return CabinetWith({{"_setup.xml", SetupXml()}, {"..\\a.txt", text}}); },
+         "holds the name '..\\a.txt', which climbs out of its folder with '..'"},
+        {"an absolute name",
+         [&] { return CabinetWith({{"_setup.xml", SetupXml()}, {"\\Windows\\a.txt", text}}); },
+         "holds the name '\\Windows\\a.txt', which is an absolute path"},
+        {"a host path",
+         [&] { return CabinetWith({{"_setup.xml", SetupXml()}, {"C:\\a.txt", text}}); },
+         "holds the name 'C:\\a.txt', which is a host path with a drive"},
+        {"a zip bomb",
+         [&] {
+             return CabinetWith({{"_setup.xml", SetupXml()},
+                                 {"a.txt", std::string(size_t(65) << 20, '\0')}},
+                                true);
+         },
+         "would unpack to more than 64 MB"},
+        {"no _setup.xml", [&] { return CabinetWith({{"a.txt", text}}); },
+         "is not a package: the cabinet has no _setup.xml"},
+        {"a file the cabinet does not hold",
+         [&] { return CabinetWith({{"_setup.xml", SetupXml("missing.001")}, {"a.txt", text}}); },
+         "_setup.xml line 11: the cabinet has no file 'missing.001'"},
+        {"a folder above the root",
+         [&] {
+             return CabinetWith(
+                 {{"_setup.xml", SetupXml("a.txt", "%CE1%\\..\\..\\etc")}, {"a.txt", text}});
+         },
+         "_setup.xml line 9: folder '\\Program Files\\..\\..\\etc' is outside the device"},
+        {"a document type with entities",
+         [&] {
+             return CabinetWith(
+                 {{"_setup.xml",
+                   SetupXml("a.txt", "%InstallDir%",
+                            "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;\">]>\n")},
+                  {"a.txt", text}});
+         },
+         "_setup.xml has a document type declaration"},
+        {"XML that is not well-formed",
+         [&] { return CabinetWith({{"_setup.xml", "<wap-provisioningdoc>"}, {"a.txt", text}}); },
+         "_setup.xml is not well-formed XML"},
+    };
+    Snapshot before = Take(device);
+    for (const BrokenCabinet& c : cases) {
+        SCOPED_TRACE(c.what);
+        control::Result r = installCabinet("broken.cab", c.bytes());
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+        EXPECT_EQ(Changes(before, Take(device)), "");
+    }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ std::ostream& operator<<(std::ostream& out, const Rect& r)
 DknobDevice::DknobDevice(const std::string& profile, bool keepStarted) : device(profile)
 {
     std::vector<std::string> log;
-    control::Result r = device.control().install(DKNOB_PACKAGE_DIR, &log);
+    control::Result r = device.control().install(DKNOB_PACKAGE, &log);
     if (!r.ok) {
         std::string message = "installing dknob: " + r.error;
         for (const std::string& line : log) message += "\n" + line;

@@ -80,7 +80,7 @@ TEST(Setup, InstallingAgainWhileItRunsTogglesItsTaskBar)
         SCOPED_TRACE(shown ? "second install" : "third install");
         // The running program's file is in use and stays as it is; the installer still calls
         // the setup library when it is done.
-        control::Result r = d.device.control().install(DKNOB_PACKAGE_DIR);
+        control::Result r = d.device.control().install(DKNOB_PACKAGE);
         EXPECT_TRUE(r.ok || r.error.find("dknob.exe") != std::string::npos) << r.error;
         d.device.advance(600ms);
         EXPECT_EQ(d.running(kDknob), first);   // the new one handed off and ended

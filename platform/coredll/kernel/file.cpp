@@ -370,6 +370,14 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
     bool writable = write || truncate;
     flags |= read && writable ? O_RDWR : writable ? O_WRONLY : O_RDONLY;
     mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    // On CE a program is a file named .exe; the host runs only files marked executable, so a
+    // new .exe (an installer unpacking one, a program copied in) is made so.
+    if (path.size() > 4) {
+        std::u16string_view tail = path.substr(path.size() - 4);
+        if (tail[0] == u'.' && (tail[1] | 0x20) == u'e' && (tail[2] | 0x20) == u'x' &&
+            (tail[3] | 0x20) == u'e')
+            mode |= 0111;
+    }
 
     auto file = std::make_shared<OpenFile>();
     file->root = vfs::ClientRoot();

@@ -1,14 +1,18 @@
 #include "Installer.h"
 
+#include "CabReader.h"
 #include "DevicePath.h"
 #include "InstallRecord.h"
 #include "Manifest.h"
+#include "SetupXml.h"
 #include "Text.h"
 
 #include <windows.h>
 #include <ce_setup.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 namespace wceload {
 
@@ -228,20 +232,113 @@ std::vector<RecordItem> RemoveItems(const std::vector<RecordItem>& items, Log& l
     return left;
 }
 
-// ---- checking a package against the device -----------------------------------------------------
+// ---- where the package's files come from ------------------------------------------------------
+
+// A package folder's files, or a cabinet's files unpacked in memory.
+class PackageFiles {
+public:
+    virtual ~PackageFiles() = default;
+    // The manifest's name and what the package is, as messages name them.
+    virtual const char* manifestName() const = 0;
+    virtual const char* noun() const = 0;
+    virtual bool has(const std::u16string& name) const = 0;
+    // Copies the file to a device path, replacing what is there; false with the last error set.
+    virtual bool copyTo(const std::u16string& name, const std::u16string& destination) = 0;
+    // A device path from which the file can be loaded as a library.
+    virtual bool loadablePath(const std::u16string& name, std::u16string* path) = 0;
+};
+
+class FolderFiles : public PackageFiles {
+public:
+    explicit FolderFiles(std::u16string folder) : folder_(std::move(folder)) {}
+    const char* manifestName() const override { return "manifest.txt"; }
+    const char* noun() const override { return "package"; }
+    bool has(const std::u16string& name) const override
+    {
+        DWORD a = GetFileAttributesW(JoinPath(folder_, name).c_str());
+        return a != INVALID_FILE_ATTRIBUTES && !IsFolder(a);
+    }
+    bool copyTo(const std::u16string& name, const std::u16string& destination) override
+    {
+        return CopyFileW(JoinPath(folder_, name).c_str(), destination.c_str(), FALSE);
+    }
+    bool loadablePath(const std::u16string& name, std::u16string* path) override
+    {
+        *path = JoinPath(folder_, name);
+        return true;
+    }
+
+private:
+    std::u16string folder_;
+};
+
+class CabinetFiles : public PackageFiles {
+public:
+    explicit CabinetFiles(std::vector<CabinetFile> files)
+    {
+        for (auto& f : files) files_[Folded(f.name)] = std::move(f.bytes);
+    }
+    ~CabinetFiles() override
+    {
+        if (!unpacked_.empty()) DeleteFileW(unpacked_.c_str());
+    }
+    const char* manifestName() const override { return kSetupXmlName; }
+    const char* noun() const override { return "cabinet"; }
+    bool has(const std::u16string& name) const override { return files_.count(Folded(name)); }
+    bool copyTo(const std::u16string& name, const std::u16string& destination) override
+    {
+        auto it = files_.find(Folded(name));
+        if (it == files_.end()) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return false;
+        }
+        HANDLE file = CreateFileW(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        DWORD written = 0;
+        bool ok = WriteFile(file, it->second.data(), DWORD(it->second.size()), &written, nullptr) &&
+                  written == it->second.size();
+        DWORD error = GetLastError();
+        CloseHandle(file);
+        if (!ok) {
+            DeleteFileW(destination.c_str());
+            SetLastError(error);
+        }
+        return ok;
+    }
+    // The library is unpacked into \Temp for as long as the installer runs.
+    bool loadablePath(const std::u16string& name, std::u16string* path) override
+    {
+        if (unpacked_.empty()) {
+            CreateDirectoryW(TEXT("\\Temp"), nullptr);
+            std::u16string temp =
+                u"\\Temp\\wceload-" + Widen(std::to_string(GetCurrentProcessId())) + u".dll";
+            if (!copyTo(name, temp)) return false;
+            unpacked_ = temp;
+        }
+        *path = unpacked_;
+        return true;
+    }
+
+private:
+    std::map<std::u16string, std::string> files_;
+    std::u16string unpacked_;
+};
+
+// ---- checking the package against the device ----------------------------------------------------
+
 
 class Checker {
 public:
-    Checker(const std::u16string& folder, const InstallRecord* earlier,
+    Checker(const PackageFiles& files, const InstallRecord* earlier,
             std::vector<std::string>& errors)
-        : folder_(folder), earlier_(earlier), errors_(errors)
+        : files_(files), earlier_(earlier), errors_(errors)
     {}
 
     void source(int line, const std::u16string& name)
     {
-        DWORD a = GetFileAttributesW(JoinPath(folder_, name).c_str());
-        if (a == INVALID_FILE_ATTRIBUTES || IsFolder(a))
-            fail(line, "the package has no file '" + Narrow(name) + "'");
+        if (!files_.has(name))
+            fail(line, std::string("the ") + files_.noun() + " has no file '" + Narrow(name) + "'");
     }
 
     // The folders above a path must be folders of the device (or not exist yet); with `item`
@@ -299,10 +396,12 @@ private:
     }
     void fail(int line, const std::string& text)
     {
-        errors_.push_back(line ? "manifest.txt line " + std::to_string(line) + ": " + text : text);
+        errors_.push_back(line ? std::string(files_.manifestName()) + " line " +
+                                     std::to_string(line) + ": " + text
+                               : text);
     }
 
-    std::u16string folder_;
+    const PackageFiles& files_;
     const InstallRecord* earlier_;
     std::vector<std::string>& errors_;
 };
@@ -343,18 +442,19 @@ std::u16string ShortcutTarget(const std::u16string& target)
     return target.find(u' ') == std::u16string::npos ? target : u"\"" + target + u"\"";
 }
 
-Failures MakeItems(const Manifest& m, const std::u16string& folder, InstallRecord& record, Log& log)
+Failures MakeItems(const Manifest& m, PackageFiles& package, InstallRecord& record, Log& log)
 {
     Failures failed;
     if (!MakeFolder(m.installDir, record, log)) ++failed.dirs;
+    for (const auto& d : m.folders)
+        if (!MakeFolder(d.path, record, log)) ++failed.dirs;
     for (const auto& f : m.files) {
         if (!MakeParent(f.destination, record, log)) {
             ++failed.dirs;
             ++failed.files;
             continue;
         }
-        std::u16string from = JoinPath(folder, f.source);
-        if (!CopyFileW(from.c_str(), f.destination.c_str(), FALSE)) {
+        if (!package.copyTo(f.source, f.destination)) {
             log.error("cannot copy " + Narrow(f.source) + " to " + Narrow(f.destination) + " (" +
                       ErrorText(GetLastError()) + ")");
             ++failed.files;
@@ -401,39 +501,92 @@ Failures MakeItems(const Manifest& m, const std::u16string& folder, InstallRecor
     return failed;
 }
 
+// Each problem on a line of its own; the last says that nothing happened.
 void RefuseWith(Log& log, const std::vector<std::string>& errors)
 {
-    for (const auto& e : errors) log.error(e);
-    log.error("the package was not installed; nothing was changed");
+    for (size_t i = 0; i + 1 < errors.size(); ++i) log.error(errors[i]);
+    log.error((errors.empty() ? std::string("refused") : errors.back()) +
+              "; the package was not installed; nothing was changed");
+}
+
+constexpr size_t kMaxCabinetBytes = size_t(32) << 20;
+
+// The package at a device path: a folder with manifest.txt, or a cabinet with _setup.xml.
+std::unique_ptr<PackageFiles> OpenPackage(const std::u16string& packagePath, Manifest* m,
+                                          Log& log)
+{
+    std::u16string path;
+    std::string why;
+    if (!NormaliseDevicePath(packagePath, &path, &why)) {
+        log.error("the package '" + Narrow(packagePath) + "' " + why);
+        return nullptr;
+    }
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        log.error(IsMissing(error) ? Narrow(path) + " does not exist"
+                                   : "cannot reach " + Narrow(path) + " (" + ErrorText(error) + ")");
+        return nullptr;
+    }
+    std::vector<std::string> errors;
+    if (IsFolder(attributes)) {
+        std::u16string manifestPath = JoinPath(path, u"manifest.txt");
+        auto bytes = ReadWholeFile(manifestPath, kMaxManifestBytes);
+        if (!bytes) {
+            DWORD error = GetLastError();
+            log.error(IsMissing(error)
+                          ? Narrow(path) + " is not a package: it has no manifest.txt"
+                          : "cannot read " + Narrow(manifestPath) + " (" + ErrorText(error) + ")");
+            return nullptr;
+        }
+        if (!ParseManifest(*bytes, m, &errors)) {
+            for (auto& e : errors)
+                if (e.rfind("line ", 0) == 0) e = "manifest.txt " + e;
+            RefuseWith(log, errors);
+            return nullptr;
+        }
+        return std::make_unique<FolderFiles>(path);
+    }
+
+    // A cabinet is unpacked and checked whole before anything else: one line says what is wrong.
+    auto bytes = ReadWholeFile(path, kMaxCabinetBytes);
+    if (!bytes) {
+        DWORD error = GetLastError();
+        log.error(error == 223 ? Narrow(path) + " is larger than 32 MB, more than a package may be"
+                               : "cannot read " + Narrow(path) + " (" + ErrorText(error) + ")");
+        return nullptr;
+    }
+    std::vector<CabinetFile> files;
+    if (!ReadCabinet(*bytes, &files, &why)) {
+        log.error(Narrow(path) + " " + why + "; nothing was installed");
+        return nullptr;
+    }
+    auto setup = std::find_if(files.begin(), files.end(),
+                              [](const CabinetFile& f) { return SameText(f.name, u"_setup.xml"); });
+    if (setup == files.end()) {
+        log.error(Narrow(path) + " is not a package: the cabinet has no _setup.xml");
+        return nullptr;
+    }
+    std::string xml = std::move(setup->bytes);
+    files.erase(setup);
+    if (!ParseSetupXml(xml, m, &errors)) {
+        for (auto& e : errors)
+            if (e.rfind("line ", 0) == 0) e = std::string(kSetupXmlName) + " " + e;
+        RefuseWith(log, errors);
+        return nullptr;
+    }
+    return std::make_unique<CabinetFiles>(std::move(files));
 }
 
 }  // namespace
 
-int Install(const std::u16string& packageFolder, Log& log)
+int Install(const std::u16string& packagePath, Log& log)
 {
-    std::u16string folder;
-    std::string why;
-    if (!NormaliseDevicePath(packageFolder, &folder, &why)) {
-        log.error("the package folder '" + Narrow(packageFolder) + "' " + why);
-        return kRefused;
-    }
-    std::u16string manifestPath = JoinPath(folder, u"manifest.txt");
-    auto bytes = ReadWholeFile(manifestPath, kMaxManifestBytes);
-    if (!bytes) {
-        DWORD error = GetLastError();
-        log.error(IsMissing(error)
-                      ? Narrow(folder) + " is not a package: it has no manifest.txt"
-                      : "cannot read " + Narrow(manifestPath) + " (" + ErrorText(error) + ")");
-        return kRefused;
-    }
     Manifest m;
+    std::unique_ptr<PackageFiles> package = OpenPackage(packagePath, &m, log);
+    if (!package) return kRefused;
+    std::string why;
     std::vector<std::string> errors;
-    if (!ParseManifest(*bytes, &m, &errors)) {
-        for (auto& e : errors)
-            if (e.rfind("line ", 0) == 0) e = "manifest.txt " + e;
-        RefuseWith(log, errors);
-        return kRefused;
-    }
 
     InstallRecord earlier;
     RecordState state = ReadRecord(m.name, &earlier, &why);
@@ -444,8 +597,9 @@ int Install(const std::u16string& packageFolder, Log& log)
     bool previouslyInstalled = state == RecordState::Read;
     const InstallRecord* mine = previouslyInstalled ? &earlier : nullptr;
 
-    Checker check(folder, mine, errors);
+    Checker check(*package, mine, errors);
     if (!m.setupLibrary.empty()) check.source(m.setupLibraryLine, m.setupLibrary);
+    for (const auto& d : m.folders) check.place(d.line, d.path, "folder", nullptr);
     ItemKind file = ItemKind::File, shortcut = ItemKind::Shortcut;
     for (const auto& f : m.files) {
         check.source(f.line, f.source);
@@ -461,7 +615,13 @@ int Install(const std::u16string& packageFolder, Log& log)
 
     // The library is loaded from the package; the installer keeps a copy for the removal.
     SetupLibrary library;
-    if (!m.setupLibrary.empty() && !library.load(JoinPath(folder, m.setupLibrary), &why)) {
+    std::u16string libraryPath;
+    if (!m.setupLibrary.empty() && !package->loadablePath(m.setupLibrary, &libraryPath)) {
+        RefuseWith(log, {"cannot unpack the setup library " + Narrow(m.setupLibrary) + " (" +
+                         ErrorText(GetLastError()) + ")"});
+        return kRefused;
+    }
+    if (!m.setupLibrary.empty() && !library.load(libraryPath, &why)) {
         RefuseWith(log, {why});
         return kRefused;
     }
@@ -478,11 +638,11 @@ int Install(const std::u16string& packageFolder, Log& log)
     record.name = m.name;
     record.installDir = m.installDir;
     size_t before = record.items.size();
-    Failures failed = MakeItems(m, folder, record, log);
+    Failures failed = MakeItems(m, *package, record, log);
     if (!m.setupLibrary.empty()) {
         std::u16string copy = SetupLibraryCopyPath(m.name);
         CreateDirectoryW(kAppMgrFolder, nullptr);
-        if (CopyFileW(JoinPath(folder, m.setupLibrary).c_str(), copy.c_str(), FALSE)) {
+        if (CopyFileW(libraryPath.c_str(), copy.c_str(), FALSE)) {
             record.setupLibrary = copy;
         } else {
             log.error("cannot keep the setup library as " + Narrow(copy) + " (" +

@@ -27,8 +27,9 @@ private:
     std::vector<std::string> lines_;
 };
 
-// packageFolder is the device path of a package folder (holding manifest.txt).
-int Install(const std::u16string& packageFolder, Log& log);
+// packagePath is the device path of a cabinet (.cab with _setup.xml) or of a package folder
+// (holding manifest.txt).
+int Install(const std::u16string& packagePath, Log& log);
 int Uninstall(const std::u16string& packageName, Log& log);
 
 }  // namespace wceload

@@ -132,7 +132,9 @@ bool ParseHexBytes(std::u16string_view text, std::vector<BYTE>* bytes)
     return true;
 }
 
-bool ParseKey(std::u16string_view text, std::u16string* key, std::string* why)
+}  // namespace
+
+bool NormaliseRegistryKey(std::u16string_view text, std::u16string* key, std::string* why)
 {
     HKEY root;
     std::u16string sub, rootName;
@@ -172,7 +174,6 @@ bool ParseKey(std::u16string_view text, std::u16string* key, std::string* why)
     return true;
 }
 
-}  // namespace
 
 bool IsValidPackageName(std::u16string_view name)
 {
@@ -193,6 +194,29 @@ bool SplitRegistryKey(std::u16string_view key, HKEY* root, std::u16string* subKe
         return true;
     }
     return false;
+}
+
+void CheckFolderClashes(const Manifest& manifest, std::vector<std::string>* errors)
+{
+    const Manifest* m = &manifest;
+    std::map<std::u16string, bool> folders;
+    if (!m->installDir.empty()) folders[Folded(m->installDir)] = true;
+    for (const auto& d : m->folders) {
+        folders[Folded(d.path)] = true;
+        for (const auto& p : ParentFolders(d.path)) folders[Folded(p)] = true;
+    }
+    for (const auto& f : m->files)
+        for (const auto& p : ParentFolders(f.destination)) folders[Folded(p)] = true;
+    for (const auto& s : m->shortcuts)
+        for (const auto& p : ParentFolders(s.shortcut)) folders[Folded(p)] = true;
+    for (const auto& f : m->files)
+        if (folders.count(Folded(f.destination)))
+            errors->push_back(At(f.line) + "destination '" + Narrow(f.destination) +
+                              "' is a folder the package makes");
+    for (const auto& s : m->shortcuts)
+        if (folders.count(Folded(s.shortcut)))
+            errors->push_back(At(s.line) + "shortcut '" + Narrow(s.shortcut) +
+                              "' is a folder the package makes");
 }
 
 bool ParseManifest(std::string_view bytes, Manifest* m, std::vector<std::string>* errors)
@@ -348,7 +372,7 @@ bool ParseManifest(std::string_view bytes, Manifest* m, std::vector<std::string>
                 continue;
             }
             RegistryEntry e{l.number, u"", f[1], REG_SZ, {}};
-            if (!ParseKey(f[0], &e.key, &why)) {
+            if (!NormaliseRegistryKey(f[0], &e.key, &why)) {
                 errors->push_back(At(l.number) + why);
                 continue;
             }
@@ -401,21 +425,7 @@ bool ParseManifest(std::string_view bytes, Manifest* m, std::vector<std::string>
                 m->registry.push_back(std::move(e));
         }
     }
-    // A file cannot go where the package makes a folder.
-    std::map<std::u16string, bool> folders;
-    if (!m->installDir.empty()) folders[Folded(m->installDir)] = true;
-    for (const auto& f : m->files)
-        for (const auto& p : ParentFolders(f.destination)) folders[Folded(p)] = true;
-    for (const auto& s : m->shortcuts)
-        for (const auto& p : ParentFolders(s.shortcut)) folders[Folded(p)] = true;
-    for (const auto& f : m->files)
-        if (folders.count(Folded(f.destination)))
-            errors->push_back(At(f.line) + "destination '" + Narrow(f.destination) +
-                              "' is a folder the package makes");
-    for (const auto& s : m->shortcuts)
-        if (folders.count(Folded(s.shortcut)))
-            errors->push_back(At(s.line) + "shortcut '" + Narrow(s.shortcut) +
-                              "' is a folder the package makes");
+    CheckFolderClashes(*m, errors);
     return errors->empty();
 }
 

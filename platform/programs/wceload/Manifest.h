@@ -32,12 +32,18 @@ struct RegistryEntry {
     std::vector<BYTE> data;
 };
 
+struct FolderEntry {
+    int line = 0;
+    std::u16string path;  // normalised device path of a folder to make
+};
+
 struct Manifest {
     std::u16string name;
     std::u16string provider;
     std::u16string installDir;    // normalised device path
     std::u16string setupLibrary;  // a file of the package folder, or empty
     int setupLibraryLine = 0;
+    std::vector<FolderEntry> folders;  // folders made even when no file goes in them
     std::vector<FileEntry> files;
     std::vector<ShortcutEntry> shortcuts;
     std::vector<RegistryEntry> registry;
@@ -49,6 +55,13 @@ constexpr size_t kMaxNameLength = 64;
 // Parses the manifest's bytes. On failure errors holds one "line N: ..." message per problem
 // (or one for the whole file) and the manifest must not be used.
 bool ParseManifest(std::string_view bytes, Manifest* manifest, std::vector<std::string>* errors);
+
+// "HKCU\Software\X" -> "HKEY_CURRENT_USER\Software\X", checking every key name on the way.
+bool NormaliseRegistryKey(std::u16string_view text, std::u16string* key, std::string* why);
+
+// Adds a "line N: ..." error for each file or shortcut that would go where the manifest makes a
+// folder (the install directory, the folders above any destination, the folders it makes).
+void CheckFolderClashes(const Manifest& manifest, std::vector<std::string>* errors);
 
 // A package name usable as a file name of the installer's records.
 bool IsValidPackageName(std::u16string_view name);

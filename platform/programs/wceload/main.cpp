@@ -1,6 +1,6 @@
 // wceload: the device's installer.
 //
-//   wceload.exe [/noui] "\Temp\Deft Knob.pkg"     installs the package folder
+//   wceload.exe [/noui] "\Temp\dknob.cab"          installs a cabinet (or a package folder)
 //   wceload.exe [/noui] /uninstall "Deft Knob"     removes an installed package by its name
 //
 // The exit code says how it went (Installer.h); what the installer has to say, one line each,
@@ -69,19 +69,19 @@ int Run(const std::vector<std::u16string>& words, wceload::Log& log)
         if (!w.empty() && w[0] == u'/' && w.size() > 1 && w.find(u'\\') == std::u16string::npos &&
             w.find(u'/', 1) == std::u16string::npos) {
             log.error("unknown option " + wceload::Narrow(w) +
-                      " (wceload.exe PACKAGE-FOLDER or wceload.exe /uninstall NAME)");
+                      " (wceload.exe PACKAGE or wceload.exe /uninstall NAME)");
             return wceload::kRefused;
         }
         if (!package.empty()) {
             log.error(
-                "one package at a time (wceload.exe PACKAGE-FOLDER or wceload.exe /uninstall "
+                "one package at a time (wceload.exe PACKAGE or wceload.exe /uninstall "
                 "NAME)");
             return wceload::kRefused;
         }
         package = w;
     }
     if (package.empty()) {
-        log.error("usage: wceload.exe PACKAGE-FOLDER or wceload.exe /uninstall NAME");
+        log.error("usage: wceload.exe PACKAGE or wceload.exe /uninstall NAME");
         return wceload::kRefused;
     }
     return uninstall ? wceload::Uninstall(package, log) : wceload::Install(package, log);

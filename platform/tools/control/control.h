@@ -89,9 +89,10 @@ public:
     Result shutdown();
     bool virtualTime() const { return virtualTime_; }
 
-    // Copies the host package folder into the device's \Temp, runs \Windows\wceload.exe on it
-    // and waits for it. The installer's messages (its log) go to *messages; on failure the
-    // Result's error holds its error lines. The copy in \Temp is removed afterwards.
+    // Copies the host cabinet (FILE.cab) or package folder into the device's \Temp, runs
+    // \Windows\wceload.exe on it and waits for it. The installer's messages (its log) go to
+    // *messages; on failure the Result's error holds its error lines. The copy in \Temp is
+    // removed afterwards.
     Result install(const std::string& hostPackage, std::vector<std::string>* messages = nullptr);
     // Runs the installer's removal of the package called name.
     Result uninstall(const std::string& name, std::vector<std::string>* messages = nullptr);
@@ -113,6 +114,7 @@ public:
 
 private:
     Result openKey(const std::u16string& path, bool create, uint32_t* key);
+    Result installCabinet(const std::string& hostCabinet, std::vector<std::string>* messages);
     Result runInstaller(const std::u16string& args, std::vector<std::string>* messages);
 
     proto::Channel channel_;

@@ -1,5 +1,5 @@
-// `ppc install` and `ppc uninstall`: a package folder of the host copied into the device and
-// handed to the device's installer, whose log (\Temp\wceload.log) says how it went.
+// `ppc install` and `ppc uninstall`: a cabinet (or a package folder) of the host copied into the
+// device and handed to the device's installer, whose log (\Temp\wceload.log) says how it went.
 #include "control.h"
 
 #include "base/text.h"
@@ -85,8 +85,11 @@ Result Device::install(const std::string& hostPackage, std::vector<std::string>*
     fs::path package = fs::path(hostPackage).lexically_normal();
     if (package.filename().empty()) package = package.parent_path();
     std::error_code ec;
-    if (!fs::is_directory(package, ec))
-        return Result::Fail(hostPackage + " is not a package folder");
+    auto st = fs::symlink_status(package, ec);
+    if (fs::is_symlink(st)) st = fs::status(package, ec);  // a link named on the command line
+    if (fs::is_regular_file(st)) return installCabinet(package.string(), messages);
+    if (!fs::is_directory(st))
+        return Result::Fail(hostPackage + " is neither a cabinet (.cab) nor a package folder");
     if (!fs::is_regular_file(package / "manifest.txt", ec))
         return Result::Fail(hostPackage + " is not a package: it has no manifest.txt");
     std::string name = package.filename().string();
@@ -141,6 +144,35 @@ Result Device::install(const std::string& hostPackage, std::vector<std::string>*
 
     Result r = runInstaller(u"\"" + cePackage + u"\"", messages);
     fs::remove_all(copy, ec);
+    return r;
+}
+
+Result Device::installCabinet(const std::string& hostCabinet, std::vector<std::string>* messages)
+{
+    std::string name = fs::path(hostCabinet).filename().string();
+    if (!ValidDeviceName(name))
+        return Result::Fail("the cabinet's name '" + name + "' cannot be a device file name");
+    std::string why;
+    auto temp = Where(info_.fsRoot, u"\\Temp", &why);
+    if (!temp) return Result::Fail(why);
+    std::error_code ec;
+    if (!temp->exists) {
+        fs::create_directory(temp->hostPath, ec);
+        temp = Where(info_.fsRoot, u"\\Temp", &why);
+        if (!temp) return Result::Fail(why);
+    }
+    if (!temp->isDirectory) return Result::Fail("the device's \\Temp is not a folder");
+    std::u16string ceCabinet = u"\\Temp\\" + base::Utf8ToUtf16(name);
+    auto target = Where(info_.fsRoot, ceCabinet, &why);
+    if (!target) return Result::Fail(why);
+    if (target->exists) fs::remove_all(target->hostPath, ec);  // an earlier copy, of any case
+    std::string copy = temp->hostPath + "/" + name;
+    if (!fs::copy_file(hostCabinet, copy, fs::copy_options::overwrite_existing, ec))
+        return Result::Fail("cannot copy " + hostCabinet + " into the device: " + ec.message());
+    fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, ec);
+
+    Result r = runInstaller(u"\"" + ceCabinet + u"\"", messages);
+    fs::remove(copy, ec);
     return r;
 }
 
