@@ -68,3 +68,23 @@ TEST(Input, CtrlQFromKeybdEventReachesTheForegroundProgramWithControlDown)
     EXPECT_EQ(device.regDword(kReport, u"CtrlQ"), 1u);
     EXPECT_EQ(device.waitExit(pid), 0u);
 }
+
+// A device too busy to settle after the stylus went down still gets the Up: the tap or hold
+// fails, and the stylus is not left down.
+TEST(Input, ATapOrHoldOnABusyDeviceStillLiftsTheStylus)
+{
+    TestDevice device;
+    device.run(kProbe, u"input");
+    control::Device& busy = device.control();
+    busy.setSettleTimeout(300);
+    uint32_t spinner = 0;
+    busy.run(u"\\Tests\\hog.exe", u"spin", &spinner);   // does not settle: it spins
+    EXPECT_FALSE(busy.tap(40, 60).ok);
+    EXPECT_FALSE(busy.hold(40, 60, 500).ok);
+    uint32_t stop = 1;
+    busy.regSet(u"HKEY_CURRENT_USER\\Software\\Hog", u"Stop", 4,
+                {reinterpret_cast<uint8_t*>(&stop), reinterpret_cast<uint8_t*>(&stop) + 4});
+    busy.setSettleTimeout(20000);
+    device.waitExit(spinner);
+    EXPECT_EQ(device.regString(kReport, u"Order"), u"one.down,one.up,one.down,one.up");
+}

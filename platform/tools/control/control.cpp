@@ -198,17 +198,25 @@ Result Device::stylus(proto::StylusAction action, int x, int y)
     return settle();
 }
 
+// The stylus is always lifted again: a device too busy to settle after the Down still gets the
+// Up, and the first failure is what the caller hears.
 Result Device::tap(int x, int y)
 {
-    if (Result r = stylus(proto::StylusAction::Down, x, y); !r.ok) return r;
-    return stylus(proto::StylusAction::Up, x, y);
+    proto::Status r;
+    if (!call(proto::Stylus{proto::StylusAction::Down, x, y}, r)) return Lost();
+    Result settled = settle();
+    Result up = stylus(proto::StylusAction::Up, x, y);
+    return settled.ok ? up : settled;
 }
 
 Result Device::hold(int x, int y, uint32_t ms)
 {
-    if (Result r = stylus(proto::StylusAction::Down, x, y); !r.ok) return r;
-    if (Result r = advance(ms); !r.ok) return r;
-    return stylus(proto::StylusAction::Up, x, y);
+    proto::Status r;
+    if (!call(proto::Stylus{proto::StylusAction::Down, x, y}, r)) return Lost();
+    Result held = settle();
+    if (held.ok) held = advance(ms);
+    Result up = stylus(proto::StylusAction::Up, x, y);
+    return held.ok ? up : held;
 }
 
 Result Device::key(uint8_t vk, bool down)

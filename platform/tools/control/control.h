@@ -72,7 +72,11 @@ public:
     }
 
     Result advance(uint32_t ms);
-    Result settle(uint32_t wallTimeoutMs = 20000);
+    // Waits for quiescence, at most the settle timeout of wall time (20 s unless set), as every
+    // input and state request does after it is made.
+    Result settle() { return settle(settleTimeoutMs_); }
+    Result settle(uint32_t wallTimeoutMs);
+    void setSettleTimeout(uint32_t wallTimeoutMs) { settleTimeoutMs_ = wallTimeoutMs; }
     Result stylus(proto::StylusAction action, int x, int y);
     Result tap(int x, int y);
     Result hold(int x, int y, uint32_t ms);
@@ -120,6 +124,7 @@ private:
     proto::Channel channel_;
     std::string dir_;
     bool virtualTime_ = false;
+    uint32_t settleTimeoutMs_ = 20000;
     DeviceInfo info_;
 };
 

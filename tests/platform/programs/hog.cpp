@@ -123,6 +123,17 @@ int Hang(HINSTANCE instance, LPCWSTR className)
     for (;;) Sleep(INFINITE);
 }
 
+// Busy without end, never waiting in the device, until HKCU\Software\Hog "Stop" is set.
+int Spin()
+{
+    for (;;) {
+        DWORD stop = 0, size = sizeof stop;
+        if (RegQueryValueExW(g_report, TEXT("Stop"), nullptr, nullptr,
+                             reinterpret_cast<BYTE*>(&stop), &size) == ERROR_SUCCESS && stop)
+            return 0;
+    }
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
@@ -150,6 +161,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     if (wcscmp(line, TEXT("windows")) == 0) return Windows(n, instance);
     if (wcscmp(line, TEXT("values")) == 0) return Values(n, m);
     if (wcscmp(line, TEXT("keys")) == 0) return Keys(n);
+    if (wcscmp(line, TEXT("spin")) == 0) return Spin();
     if (wcscmp(line, TEXT("closeothers")) == 0) return CloseOthers();
     if (wcscmp(line, TEXT("hang")) == 0) return Hang(instance, arg2 ? arg2 : TEXT("HogWindow"));
     return 100;
