@@ -23,10 +23,12 @@ KernelObject* Server::object(u32 handle, ObjectKind kind)
     return it->second.object.get();
 }
 
+// Only the process a handle was given to closes it (handle values are the server's, so one
+// program could otherwise close another's mutex by guessing its number).
 bool Server::closeHandle(u32 handle, u32 callerPid)
 {
     auto it = handles.find(handle);
-    if (it == handles.end()) return false;
+    if (it == handles.end() || it->second.ownerPid != callerPid) return false;
     handles.erase(it);
     return true;
 }
@@ -166,8 +168,8 @@ void Server::onCloseHandle(Connection* c, CloseHandle& req)
         r.error = kErrInvalidHandle;
     } else if (it->second.object->kind == ObjectKind::RegKey) {
         r.error = kErrInvalidHandle;   // registry keys close with RegCloseKey
-    } else {
-        closeHandle(req.handle, c->thread ? c->thread->process->pid : 0);
+    } else if (!closeHandle(req.handle, c->thread ? c->thread->process->pid : 0)) {
+        r.error = kErrInvalidHandle;   // another process's handle
     }
     reply(c, r);
 }

@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/epoll.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -189,6 +190,18 @@ Thread* Server::attachThread(Connection* c, const Hello& hello, u32& error)
     for (auto& [pid, proc] : processes)
         if (proc->token == hello.token && proc->state != ProcessState::Exited) p = proc.get();
     if (!p || p->pid != hello.hostPid || threads.count(hello.hostTid)) {
+        error = kErrAccessDenied;
+        return nullptr;
+    }
+    // The thread is the process's own, and the one connecting: a program cannot take the id of
+    // a thread it does not have (and so keep a future program's threads out).
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    struct stat st;
+    const std::string task = "/proc/" + std::to_string(p->pid) + "/task/" +
+                             std::to_string(hello.hostTid);
+    if (getsockopt(c->fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+        u32(peer.pid) != p->pid || stat(task.c_str(), &st) != 0) {
         error = kErrAccessDenied;
         return nullptr;
     }

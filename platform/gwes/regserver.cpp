@@ -82,8 +82,9 @@ void Server::onRegClose(Connection* c, RegClose& req)
         reply(c, r);   // closing a predefined key is harmless
         return;
     }
-    if (!object(req.key, ObjectKind::RegKey)) r.error = kErrInvalidHandle;
-    else closeHandle(req.key, 0);
+    if (!object(req.key, ObjectKind::RegKey) ||
+        !closeHandle(req.key, c->thread ? c->thread->process->pid : 0))
+        r.error = kErrInvalidHandle;
     reply(c, r);
 }
 

@@ -212,3 +212,25 @@ TEST_F(DeviceLimits, AtTheDescriptorLimitTheServerWaitsForOneToFree)
     d.device.settle();
     expectStillUsable();
 }
+
+// A program greeting the device under thread ids it does not have (the ids the next programs
+// will get) is refused, and the next programs start.
+TEST_F(DeviceLimits, AGreetingUnderAnotherThreadsIdIsRefused)
+{
+    d.device.run(kHog, u"squat");
+    EXPECT_EQ(d.device.regDword(kHogReport, u"Squatted"), 0u);
+    expectStillUsable();
+}
+
+// A program closing every handle value it can guess closes none of another's: the product's
+// single-instance mutex still keeps a second copy from starting.
+TEST_F(DeviceLimits, AProgramCannotCloseAnotherProgramsHandles)
+{
+    EXPECT_EQ(d.device.waitExit(d.device.run(kHog, u"closeothers")), 0u);
+    EXPECT_EQ(d.device.regDword(kHogReport, u"Closed"), 0u);
+    d.device.run(kDknob);
+    d.device.advance(1000ms);
+    EXPECT_EQ(d.running(kDknob), std::vector<uint32_t>{dknob});
+    EXPECT_EQ(d.overlay().windows, 3u);
+    expectStillUsable();
+}

@@ -6,6 +6,9 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +126,47 @@ int Hang(HINSTANCE instance, LPCWSTR className)
     for (;;) Sleep(INFINITE);
 }
 
+// Greets the device on connections of its own under thread ids it does not have (the ids the
+// next programs' threads will get), as a program that wants to keep them out would.
+int Squat()
+{
+    const char* path = getenv("PPC_SOCKET");
+    const char* token = getenv("PPC_TOKEN");
+    if (!path || !token) return 1;
+    const unsigned long long key = strtoull(token, nullptr, 10);
+    DWORD taken = 0;
+    for (unsigned i = 1; i <= 200; ++i) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr = {};
+        addr.sun_family = AF_UNIX;
+        strncpy(addr.sun_path, path, sizeof addr.sun_path - 1);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) break;
+        unsigned char packet[28] = {};
+        const unsigned length = 20, version = 1, pid = unsigned(getpid()), tid = pid + i;
+        const unsigned short op = 1;
+        memcpy(packet, &length, 4);
+        memcpy(packet + 4, &op, 2);
+        memcpy(packet + 8, &version, 4);
+        memcpy(packet + 12, &key, 8);
+        memcpy(packet + 20, &pid, 4);
+        memcpy(packet + 24, &tid, 4);
+        unsigned char reply[12] = {};
+        if (write(fd, packet, sizeof packet) != ssize_t(sizeof packet)) break;
+        size_t got = 0;
+        while (got < sizeof reply) {
+            ssize_t n = read(fd, reply + got, sizeof reply - got);
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        unsigned error = 1;
+        if (got == sizeof reply) memcpy(&error, reply + 8, 4);
+        if (error == 0) ++taken;   // the connection stays open, holding the id
+        else close(fd);
+    }
+    Report(TEXT("Squatted"), taken);
+    return Loop();
+}
+
 // Busy without end, never waiting in the device, until HKCU\Software\Hog "Stop" is set.
 int Spin()
 {
@@ -162,6 +206,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     if (wcscmp(line, TEXT("values")) == 0) return Values(n, m);
     if (wcscmp(line, TEXT("keys")) == 0) return Keys(n);
     if (wcscmp(line, TEXT("spin")) == 0) return Spin();
+    if (wcscmp(line, TEXT("squat")) == 0) return Squat();
     if (wcscmp(line, TEXT("closeothers")) == 0) return CloseOthers();
     if (wcscmp(line, TEXT("hang")) == 0) return Hang(instance, arg2 ? arg2 : TEXT("HogWindow"));
     return 100;
