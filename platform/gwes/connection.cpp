@@ -221,44 +221,17 @@ void Server::handlePacket(Connection* c, u16 op, const uint8_t* body, size_t siz
     c->pendingOp = op;
     Op o = static_cast<Op>(op);
     if (!c->greeted && o != Op::Hello) { dropConnection(c); return; }
-    // The screen's pixels are for control clients: a program draws, it does not read the screen.
-    bool controlOnly = o >= Op::Advance || o == Op::Screenshot;
-    if (controlOnly && !c->control) { dropConnection(c); return; }
-    // What clients keep from the status page's generation (window records, the input state,
-    // the colours) changes only through these; the change is counted before the reply goes out.
-    switch (o) {
-    case Op::CreateWindow: case Op::DestroyWindow: case Op::FinishDestroy:
-    case Op::SetWindowText: case Op::SetWindowLong: case Op::ShowWindow: case Op::EnableWindow:
-    case Op::SetWindowPos: case Op::SetFocus: case Op::SetCapture: case Op::SetForeground:
-    case Op::SetDesktop: case Op::Stylus: case Op::KeyEvent: case Op::SetSysColors:
-    case Op::SoftReset:
-        changed();
-        break;
-    default:
-        break;
-    }
+    const RequestInfo* info = FindRequest(op);
+    if (!info) { dropConnection(c); return; }   // no such request
+    if (info->caller == Caller::Control && !c->control) { dropConnection(c); return; }
+    // What clients keep from the status page changes only through these; the change is counted
+    // before the reply goes out.
+    if (info->effect == Effect::Kept) changed();
     bool ok = false;
     switch (o) {
-#define GWES_OP(Name) case Op::Name: ok = Dispatch(this, c, body, size, &Server::on##Name); break;
-    GWES_OP(Hello) GWES_OP(CreateProcess) GWES_OP(OpenProcess) GWES_OP(ProcessInfo)
-    GWES_OP(TerminateProcess) GWES_OP(ExitProcess) GWES_OP(CloseHandle) GWES_OP(Wait)
-    GWES_OP(Sleep) GWES_OP(CreateMutex) GWES_OP(ReleaseMutex) GWES_OP(CreateEvent)
-    GWES_OP(SetEvent) GWES_OP(ThreadHandle) GWES_OP(ThreadInfo) GWES_OP(ExitThread)
-    GWES_OP(CreateWindow) GWES_OP(DestroyWindow) GWES_OP(FinishDestroy)
-    GWES_OP(QueryWindow) GWES_OP(SetWindowText) GWES_OP(SetWindowLong) GWES_OP(ShowWindow)
-    GWES_OP(EnableWindow) GWES_OP(SetWindowPos) GWES_OP(Relatives) GWES_OP(FindWindow)
-    GWES_OP(WindowFromPoint) GWES_OP(SetFocus) GWES_OP(SetCapture) GWES_OP(SetForeground)
-    GWES_OP(SetDesktop) GWES_OP(InputState) GWES_OP(Post) GWES_OP(Send) GWES_OP(ReplySent)
-    GWES_OP(GetMessage) GWES_OP(PostQuit) GWES_OP(SetTimer) GWES_OP(KillTimer)
-    GWES_OP(GetTime) GWES_OP(SetClock) GWES_OP(KeyEvent) GWES_OP(KeyState) GWES_OP(RegOpen) GWES_OP(RegClose)
-    GWES_OP(RegQueryValue) GWES_OP(RegSetValue) GWES_OP(RegDeleteValue) GWES_OP(RegDeleteKey)
-    GWES_OP(RegEnumKey) GWES_OP(RegEnumValue) GWES_OP(RegQueryInfo) GWES_OP(RegExport) GWES_OP(RegRead) GWES_OP(Clipboard)
-    GWES_OP(PowerStatus) GWES_OP(SysColors) GWES_OP(SetSysColors) GWES_OP(Locale)
-    GWES_OP(SoftReset) GWES_OP(RegisterName) GWES_OP(Invalidate) GWES_OP(BeginPaint) GWES_OP(PaintTarget)
-    GWES_OP(Composite) GWES_OP(Screenshot) GWES_OP(CreateIcon) GWES_OP(GetIcon)
-    GWES_OP(DestroyIcon) GWES_OP(Advance)
-    GWES_OP(Settle) GWES_OP(Stylus) GWES_OP(ListWindows) GWES_OP(ListProcesses)
-    GWES_OP(SetPower) GWES_OP(SetTime) GWES_OP(SetLocale) GWES_OP(Shutdown) GWES_OP(Type)
+#define GWES_OP(Name, number, who, effect) \
+    case Op::Name: ok = Dispatch(this, c, body, size, &Server::on##Name); break;
+    PROTO_REQUESTS(GWES_OP)
 #undef GWES_OP
     }
     if (!ok) dropConnection(c);   // unknown operation or a request that does not decode

@@ -408,35 +408,10 @@ struct Server {
     bool loadRegistry(std::string& error);
     void saveRegistry(bool force);
 
-    // ---- request handlers, one per operation (handlers in the module of their object)
-#define GWES_HANDLER(Name) void on##Name(Connection* c, Name& req);
-    GWES_HANDLER(Hello) GWES_HANDLER(CreateProcess) GWES_HANDLER(OpenProcess)
-    GWES_HANDLER(ProcessInfo) GWES_HANDLER(TerminateProcess) GWES_HANDLER(ExitProcess)
-    GWES_HANDLER(CloseHandle) GWES_HANDLER(Wait) GWES_HANDLER(Sleep) GWES_HANDLER(CreateMutex)
-    GWES_HANDLER(ReleaseMutex) GWES_HANDLER(CreateEvent) GWES_HANDLER(SetEvent)
-    GWES_HANDLER(ThreadHandle) GWES_HANDLER(ThreadInfo) GWES_HANDLER(ExitThread)
-    GWES_HANDLER(CreateWindow) GWES_HANDLER(DestroyWindow) GWES_HANDLER(FinishDestroy)
-    GWES_HANDLER(QueryWindow) GWES_HANDLER(SetWindowText) GWES_HANDLER(SetWindowLong)
-    GWES_HANDLER(ShowWindow) GWES_HANDLER(EnableWindow) GWES_HANDLER(SetWindowPos)
-    GWES_HANDLER(SetClock) GWES_HANDLER(Relatives) GWES_HANDLER(FindWindow) GWES_HANDLER(WindowFromPoint)
-    GWES_HANDLER(SetFocus) GWES_HANDLER(SetCapture) GWES_HANDLER(SetForeground)
-    GWES_HANDLER(SetDesktop) GWES_HANDLER(InputState)
-    GWES_HANDLER(Post) GWES_HANDLER(Send) GWES_HANDLER(ReplySent) GWES_HANDLER(GetMessage)
-    GWES_HANDLER(PostQuit) GWES_HANDLER(SetTimer) GWES_HANDLER(KillTimer) GWES_HANDLER(GetTime)
-    GWES_HANDLER(KeyEvent) GWES_HANDLER(KeyState)
-    GWES_HANDLER(RegOpen) GWES_HANDLER(RegClose) GWES_HANDLER(RegQueryValue)
-    GWES_HANDLER(RegSetValue) GWES_HANDLER(RegDeleteValue) GWES_HANDLER(RegDeleteKey)
-    GWES_HANDLER(RegEnumKey) GWES_HANDLER(RegEnumValue) GWES_HANDLER(RegQueryInfo)
-    GWES_HANDLER(RegExport) GWES_HANDLER(RegRead)
-    GWES_HANDLER(Clipboard) GWES_HANDLER(PowerStatus) GWES_HANDLER(SysColors)
-    GWES_HANDLER(SetSysColors) GWES_HANDLER(Locale) GWES_HANDLER(SoftReset)
-    GWES_HANDLER(RegisterName)
-    GWES_HANDLER(Invalidate) GWES_HANDLER(BeginPaint) GWES_HANDLER(PaintTarget)
-    GWES_HANDLER(Composite) GWES_HANDLER(Screenshot)
-    GWES_HANDLER(CreateIcon) GWES_HANDLER(GetIcon) GWES_HANDLER(DestroyIcon)
-    GWES_HANDLER(Advance) GWES_HANDLER(Settle) GWES_HANDLER(Stylus) GWES_HANDLER(ListWindows)
-    GWES_HANDLER(ListProcesses) GWES_HANDLER(SetPower) GWES_HANDLER(SetTime)
-    GWES_HANDLER(SetLocale) GWES_HANDLER(Shutdown) GWES_HANDLER(Type)
+    // ---- request handlers, one for each request of the protocol's list, in the module of
+    //      their object
+#define GWES_HANDLER(Name, number, who, effect) void on##Name(Connection* c, Name& req);
+    PROTO_REQUESTS(GWES_HANDLER)
 #undef GWES_HANDLER
 
     // The thread a device request comes from (null for control clients).

@@ -11,37 +11,155 @@
 
 #include "wire.h"
 
+#include <iterator>
+
 namespace proto {
 
 constexpr u32 kVersion = 1;
 
+// Every request, once: its name (also the name of its record below), its number on the wire, who
+// may make it (any connection, or control clients alone) and whether it can change what clients
+// keep a copy of from the status page (window records, the input state, the colours: the page's
+// generation moves before the reply goes out). The operation numbers, the server's handlers and
+// dispatch, the fuzzer's list and the trace's names all come from this one list.
+//   X(Name, number, Any | Control, Same | Kept)
+#define PROTO_REQUESTS(X) \
+    /* connection */ \
+    X(Hello,              1, Any,     Same) \
+    /* processes, threads and kernel objects */ \
+    X(CreateProcess,     10, Any,     Same) \
+    X(OpenProcess,       11, Any,     Same) \
+    X(ProcessInfo,       12, Any,     Same) \
+    X(TerminateProcess,  13, Any,     Same) \
+    X(ExitProcess,       14, Any,     Same) \
+    X(CloseHandle,       15, Any,     Same) \
+    X(Wait,              16, Any,     Same) \
+    X(Sleep,             17, Any,     Same) \
+    X(CreateMutex,       18, Any,     Same) \
+    X(ReleaseMutex,      19, Any,     Same) \
+    X(CreateEvent,       20, Any,     Same) \
+    X(SetEvent,          21, Any,     Same) \
+    X(ThreadHandle,      22, Any,     Same) \
+    X(ThreadInfo,        23, Any,     Same) \
+    X(ExitThread,        24, Any,     Same) \
+    /* windows */ \
+    X(CreateWindow,      40, Any,     Kept) \
+    X(DestroyWindow,     41, Any,     Kept) \
+    X(FinishDestroy,     42, Any,     Kept) \
+    X(QueryWindow,       43, Any,     Same) \
+    X(SetWindowText,     44, Any,     Kept) \
+    X(SetWindowLong,     45, Any,     Kept) \
+    X(ShowWindow,        46, Any,     Kept) \
+    X(EnableWindow,      47, Any,     Kept) \
+    X(SetWindowPos,      48, Any,     Kept) \
+    X(Relatives,         49, Any,     Same) \
+    X(FindWindow,        50, Any,     Same) \
+    X(WindowFromPoint,   51, Any,     Same) \
+    X(SetFocus,          52, Any,     Kept) \
+    X(SetCapture,        53, Any,     Kept) \
+    X(SetForeground,     54, Any,     Kept) \
+    X(SetDesktop,        55, Any,     Kept) \
+    X(InputState,        56, Any,     Same) \
+    /* messages and timers */ \
+    X(Post,              70, Any,     Same) \
+    X(Send,              71, Any,     Same) \
+    X(ReplySent,         72, Any,     Same) \
+    X(GetMessage,        73, Any,     Same) \
+    X(PostQuit,          74, Any,     Same) \
+    X(SetTimer,          75, Any,     Same) \
+    X(KillTimer,         76, Any,     Same) \
+    X(GetTime,           77, Any,     Same) \
+    X(SetClock,          78, Any,     Same) \
+    /* input */ \
+    X(KeyEvent,          90, Any,     Kept) \
+    X(KeyState,          91, Any,     Same) \
+    /* registry */ \
+    X(RegOpen,          100, Any,     Same) \
+    X(RegClose,         101, Any,     Same) \
+    X(RegQueryValue,    102, Any,     Same) \
+    X(RegSetValue,      103, Any,     Same) \
+    X(RegDeleteValue,   104, Any,     Same) \
+    X(RegDeleteKey,     105, Any,     Same) \
+    X(RegEnumKey,       106, Any,     Same) \
+    X(RegEnumValue,     107, Any,     Same) \
+    X(RegQueryInfo,     108, Any,     Same) \
+    X(RegExport,        109, Any,     Same) \
+    X(RegRead,          110, Any,     Same) \
+    /* device state: clipboard, power, system colours, locale, reset */ \
+    X(Clipboard,        120, Any,     Same) \
+    X(PowerStatus,      121, Any,     Same) \
+    X(SysColors,        122, Any,     Same) \
+    X(SetSysColors,     123, Any,     Kept) \
+    X(Locale,           124, Any,     Same) \
+    X(SoftReset,        125, Any,     Kept) \
+    X(RegisterName,     126, Any,     Same) \
+    /* painting and display; a program draws, only control clients read the screen */ \
+    X(Invalidate,       140, Any,     Same) \
+    X(BeginPaint,       141, Any,     Same) \
+    X(PaintTarget,      142, Any,     Same) \
+    X(Composite,        143, Any,     Same) \
+    X(Screenshot,       144, Control, Same) \
+    X(CreateIcon,       150, Any,     Same) \
+    X(GetIcon,          151, Any,     Same) \
+    X(DestroyIcon,      152, Any,     Same) \
+    /* control clients */ \
+    X(Advance,          200, Control, Same) \
+    X(Settle,           201, Control, Same) \
+    X(Stylus,           202, Control, Kept) \
+    X(ListWindows,      203, Control, Same) \
+    X(ListProcesses,    204, Control, Same) \
+    X(SetPower,         205, Control, Same) \
+    X(SetTime,          206, Control, Same) \
+    X(SetLocale,        207, Control, Same) \
+    X(Shutdown,         208, Control, Same) \
+    X(Type,             209, Control, Same)
+
 enum class Op : u16 {
-    // connection
-    Hello = 1,
-    // processes, threads and kernel objects
-    CreateProcess = 10, OpenProcess, ProcessInfo, TerminateProcess, ExitProcess, CloseHandle,
-    Wait, Sleep, CreateMutex, ReleaseMutex, CreateEvent, SetEvent, ThreadHandle, ThreadInfo,
-    ExitThread,
-    // windows
-    CreateWindow = 40, DestroyWindow, FinishDestroy, QueryWindow, SetWindowText, SetWindowLong,
-    ShowWindow, EnableWindow, SetWindowPos, Relatives, FindWindow, WindowFromPoint,
-    SetFocus, SetCapture, SetForeground, SetDesktop, InputState,
-    // messages and timers
-    Post = 70, Send, ReplySent, GetMessage, PostQuit, SetTimer, KillTimer, GetTime, SetClock,
-    // input
-    KeyEvent = 90, KeyState,
-    // registry
-    RegOpen = 100, RegClose, RegQueryValue, RegSetValue, RegDeleteValue, RegDeleteKey,
-    RegEnumKey, RegEnumValue, RegQueryInfo, RegExport, RegRead,
-    // device state: clipboard, power, system colours, locale, reset
-    Clipboard = 120, PowerStatus, SysColors, SetSysColors, Locale, SoftReset, RegisterName,
-    // painting and display
-    Invalidate = 140, BeginPaint, PaintTarget, Composite, Screenshot,
-    CreateIcon = 150, GetIcon, DestroyIcon,
-    // control clients
-    Advance = 200, Settle, Stylus, ListWindows, ListProcesses, SetPower, SetTime, SetLocale,
-    Shutdown, Type,
+#define PROTO_OP(Name, number, who, effect) Name = number,
+    PROTO_REQUESTS(PROTO_OP)
+#undef PROTO_OP
 };
+
+enum class Caller : u8 { Any, Control };
+enum class Effect : u8 { Same, Kept };
+
+struct RequestInfo {
+    Op op;
+    const char* name;
+    Caller caller;
+    Effect effect;
+};
+
+constexpr RequestInfo kRequests[] = {
+#define PROTO_INFO(Name, number, who, effect) {Op::Name, #Name, Caller::who, Effect::effect},
+    PROTO_REQUESTS(PROTO_INFO)
+#undef PROTO_INFO
+};
+
+// Operation numbers fit in a byte, so the server finds a request's row in one step.
+constexpr u16 kMaxOp = 255;
+struct RequestIndex {
+    u8 row[kMaxOp + 1] = {};   // 1 + the row in kRequests, or 0 for a number no request has
+};
+constexpr RequestIndex MakeRequestIndex()
+{
+    RequestIndex index;
+    for (size_t i = 0; i < std::size(kRequests); ++i) {
+        u16 op = u16(kRequests[i].op);
+        // Not a constant expression, so a number out of range or used twice does not compile.
+        if (op == 0 || op > kMaxOp || index.row[op]) throw "request numbers are 1-255, each once";
+        index.row[op] = u8(i + 1);
+    }
+    return index;
+}
+inline constexpr RequestIndex kRequestIndex = MakeRequestIndex();
+
+// The row of an operation number, or null for a number no request has.
+constexpr const RequestInfo* FindRequest(u16 op)
+{
+    return op <= kMaxOp && kRequestIndex.row[op] ? &kRequests[kRequestIndex.row[op] - 1]
+                                                 : nullptr;
+}
 
 struct Header {
     u32 length;   // bytes after the header
@@ -909,6 +1027,14 @@ struct Shutdown {
     PROTO_EMPTY
     using Reply = Status;
 };
+
+// Calls f.template operator()<R>() for the record of every request, in the list's order.
+template <class F> void ForEachRequest(F&& f)
+{
+#define PROTO_VISIT(Name, number, who, effect) f.template operator()<Name>();
+    PROTO_REQUESTS(PROTO_VISIT)
+#undef PROTO_VISIT
+}
 
 #undef PROTO_FIELDS
 #undef PROTO_EMPTY
