@@ -325,4 +325,90 @@ INSTANTIATE_TEST_SUITE_P(Scales, SettingsHeader,
                          ::testing::Values(HeaderCase{"wm6", 1}, HeaderCase{"wm6-vga", 2}),
                          [](const auto& info) { return info.param.scale == 1 ? "Qvga" : "Vga"; });
 
+// Rows and columns of a window's rectangle where the screen is not white: its text.
+struct Ink {
+    int left = INT32_MAX, right = -1;
+    std::vector<std::pair<int, int>> lines;   // bands of rows with ink, top and bottom (exclusive)
+};
+Ink InkIn(const Screen& screen, const proto::Rect& r)
+{
+    Ink ink;
+    bool inLine = false;
+    for (int y = r.top; y < r.bottom; ++y) {
+        bool any = false;
+        for (int x = r.left; x < r.right; ++x)
+            if ((screen.at(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                any = true;
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x + 1);
+            }
+        if (any && !inLine) ink.lines.push_back({y, y + 1});
+        if (any) ink.lines.back().second = y + 1;
+        inLine = any;
+    }
+    return ink;
+}
+// The right end of the ink of rows [top, bottom) of the rectangle.
+int InkRight(const Screen& screen, const proto::Rect& r, int top, int bottom)
+{
+    int right = -1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if ((screen.at(x, y) & 0xFFFFFF) != 0xFFFFFF) right = std::max(right, x + 1);
+    return right;
+}
+
+class DialogText : public ::testing::TestWithParam<HeaderCase> {};
+
+// The dialogs' templates are laid out for Tahoma 8 points: at 240 x 320 (and at 480 x 640) the
+// delay's label shows whole on its one line, and About's web address on a line of its own.
+// The templates' sizes are kept: the label stays 113 dialog units wide (6 pixels per 4 units
+// at 96 dpi).
+TEST_P(DialogText, FitsTheTemplatesAsOnThePlatform)
+{
+    const HeaderCase c = GetParam();
+    const int s = c.scale;
+    RunningDknob d(c.profile);
+    d.run();
+    d.command(kSettingsCommand);
+    std::vector<proto::WindowRecord> shown = d.dialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    proto::Rect label{};
+    for (const control::WindowInfo& w : d.device.windows().windows)
+        if (w.record.parent == shown[0].hwnd && w.record.text == u"Tap and hold delay (milliseconds):")
+            label = w.record.window;
+    int width = label.right - label.left;
+    EXPECT_LE(width, 170 * s);
+    EXPECT_GE(width, 169 * s);
+    Screen settings = d.screenshot();
+    d.savePng(std::string("settings-") + c.profile);
+    Ink ink = InkIn(settings, label);
+    ASSERT_EQ(ink.lines.size(), 1u);
+    // Cut after "delay" the ink would end near the middle.
+    EXPECT_GT(ink.right - label.left, width * 9 / 10);
+    d.tapCentre(d.button(shown[0].hwnd, u"Cancel"));
+    d.device.advance(300ms);
+
+    d.command(kAboutCommand);
+    shown = d.dialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    proto::Rect about{};
+    for (const control::WindowInfo& w : d.device.windows().windows)
+        if (w.record.parent == shown[0].hwnd && w.record.className == u"STATIC" && !w.record.text.empty())
+            about = w.record.window;
+    Screen screen = d.screenshot();
+    d.savePng(std::string("about-") + c.profile);
+    Ink text = InkIn(screen, about);
+    ASSERT_GE(text.lines.size(), 6u);
+    // The last line is the address, whole: nearly the static's width, its "/" included.
+    auto [top, bottom] = text.lines.back();
+    EXPECT_GE(bottom - top, 8 * s);   // a line of letters, not a lone "/"
+    EXPECT_GT(InkRight(screen, about, top, bottom) - about.left, (about.right - about.left) * 9 / 10);
+    d.tapDone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, DialogText,
+                         ::testing::Values(HeaderCase{"wm6", 1}, HeaderCase{"wm6-vga", 2}),
+                         [](const auto& info) { return info.param.scale == 1 ? "Qvga" : "Vga"; });
+
 }  // namespace

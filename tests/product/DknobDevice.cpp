@@ -1,5 +1,7 @@
 #include "DknobDevice.h"
 
+#include <fstream>
+
 #include <algorithm>
 
 namespace product {
@@ -95,6 +97,14 @@ Overlay DknobDevice::overlay()
     if (children.size() > 0) overlay.button = children[0];
     if (children.size() > 1) overlay.battery = children[1];
     return overlay;
+}
+
+void DknobDevice::savePng(const std::string& name)
+{
+    proto::Screenshot::Reply png;
+    if (!device.control().call(proto::Screenshot{proto::kScreenshotPng}, png) || png.error) return;
+    std::ofstream out(device.dir() + "/../" + name + ".png", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data.data()), std::streamsize(png.data.size()));
 }
 
 Screen DknobDevice::screenshot()

@@ -66,6 +66,9 @@ public:
     uint32_t taskbar();
     Rect taskbarRect();
     Screen screenshot();
+    // The screen as a PNG next to the test's device folder (kept with PPC_KEEP_TEST_DEVICES),
+    // for a look at what a screenshot test saw.
+    void savePng(const std::string& name);
 
     // The "Settings" value as the program stores it: six little-endian 32-bit fields.
     void storeSettings(const std::array<int32_t, 6>& fields);

@@ -154,8 +154,13 @@ const Font::Glyph& Font::GlyphFor(char32_t c) const
         index = face->Index(c);
     }
     FT_Face f = face->face;
-    if (FT_Load_Glyph(f, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 ||
-        FT_Load_Glyph(f, index, FT_LOAD_DEFAULT) == 0) {
+    // Hinted across the baseline only: each glyph advances by its designed width rounded to
+    // whole pixels, as the platform's text does with its well-hinted Tahoma. Full hinting of
+    // this file's outlines widens many small glyphs by a pixel (at 8 points "a", "e" and "T"
+    // take 7 pixels instead of 6), so text set for the platform would not fit.
+    constexpr FT_Int32 kLoad = FT_LOAD_TARGET_LIGHT;
+    if (FT_Load_Glyph(f, index, kLoad | FT_LOAD_NO_BITMAP) == 0 ||
+        FT_Load_Glyph(f, index, kLoad) == 0) {
         FT_GlyphSlot slot = f->glyph;
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             if (syntheticBold_) FT_GlyphSlot_Embolden(slot);
