@@ -13,6 +13,11 @@ const UINT kCloseProgramCommand = 40024;
 const UINT kKeepAliveCommand = 40029;
 const UINT kHideWhenInactiveCommand = 40031;
 
+// Overflow items, in pixels at scale 1: the title starts after the icon and keeps a margin
+// from the item's right edge.
+const int kOverflowTextLeft = 26;
+const int kOverflowTextMargin = 4;
+
 }  // namespace
 
 // ---- menus ------------------------------------------------------------------------------------
@@ -128,7 +133,8 @@ void TaskBarWindow::OnMeasureItem(MEASUREITEMSTRUCT* item)
     int height = GetSystemMetrics(SM_CYMENU);
     if (AppState.osVersion >= kCe5) height *= s;
     item->itemHeight = UINT(height);
-    item->itemWidth = UINT(size.cx + 24 * s);
+    // The title is drawn from 26 x scale: the item holds all of it and a small margin after it.
+    item->itemWidth = UINT(kOverflowTextLeft * s + size.cx + kOverflowTextMargin * s);
 }
 
 void TaskBarWindow::OnDrawItem(const DRAWITEMSTRUCT* item)
@@ -149,7 +155,7 @@ void TaskBarWindow::OnDrawItem(const DRAWITEMSTRUCT* item)
              GetSysColorBrush(SYS_COLOR_INDEX_FLAG | (selected ? COLOR_HIGHLIGHT : COLOR_MENU)));
 
     RECT text = item->rcItem;
-    text.left += 26 * s;
+    text.left += kOverflowTextLeft * s;
     DrawTextW(dc, entry.title, -1, &text, DT_SINGLELINE | DT_VCENTER);
     HICON icon = tasks.IconAt(i);
     if (icon)

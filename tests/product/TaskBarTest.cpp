@@ -219,6 +219,68 @@ TEST(TaskBar, TheOverflowMenuListsTheProgramsWithoutAButtonWithIconAndTitle)
     EXPECT_FALSE(bar.menuOpen());
 }
 
+struct OverflowCase {
+    const char* profile;
+    int scale;
+};
+void PrintTo(const OverflowCase& c, std::ostream* out) { *out << c.profile; }
+
+class OverflowItems : public ::testing::TestWithParam<OverflowCase> {};
+
+// The items are one menu line of the system (26 pixels at QVGA, twice that at VGA), with the
+// icon and the title side by side; the item holds the whole title, "Owner Information" too.
+TEST_P(OverflowItems, AreOneMenuLineHighAndHoldTheirTitles)
+{
+    const OverflowCase c = GetParam();
+    const int s = c.scale;
+    DknobDevice d(c.profile);
+    d.storeSettings({0, 0, 400, 1, 0, 1});
+    d.device.run(u"\\Windows\\owner.exe");
+    d.device.run(kNotes);
+    StartPrograms(d.device, 8);   // in front of them: Notes and Owner Information get no button
+    d.start();
+    d.device.advance(500ms);
+    const Rect bar = d.overlay().bar.rect;
+    d.device.tap(bar.left + 18 * s * 8 + 4 * s, bar.top + 11 * s);
+    d.device.advance(100ms);
+    proto::WindowRecord m{};
+    for (const control::WindowInfo& w : d.device.windows().windows)
+        if (w.record.className == u"MNU" && w.record.visible) m = w.record;
+    ASSERT_NE(m.hwnd, 0u);
+    const int items = 2, height = (m.window.bottom - m.window.top - 2) / items;
+    EXPECT_EQ(height, 26 * s);
+    const Screen screen = d.screenshot();
+    d.savePng(std::string("overflow-") + c.profile);
+    const int left = m.window.left + 1, right = m.window.right - 1;
+    for (int k = 0; k < items; ++k) {
+        SCOPED_TRACE(k);
+        const int top = m.window.top + 1 + k * height;
+        const uint32_t background = screen.at(left + 1, top + 1);
+        int iconTop = INT32_MAX, iconBottom = -1, textTop = INT32_MAX, textBottom = -1, textRight = -1;
+        for (int y = top; y < top + height; ++y)
+            for (int x = left; x < right; ++x) {
+                if (screen.at(x, y) == background) continue;
+                if (x < left + 21 * s) {
+                    iconTop = std::min(iconTop, y), iconBottom = std::max(iconBottom, y);
+                } else {
+                    textTop = std::min(textTop, y), textBottom = std::max(textBottom, y);
+                    textRight = std::max(textRight, x);
+                }
+            }
+        ASSERT_GE(iconBottom, 0);
+        ASSERT_GE(textBottom, 0);
+        // On one line: the title's rows lie about within the icon's, not below it.
+        EXPECT_GE(textTop, iconTop - 3 * s);
+        EXPECT_LE(textBottom, iconBottom + 3 * s);
+        // Not cut at the item's edge: some background is left after the title.
+        EXPECT_LT(textRight, right - 2 * s);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, OverflowItems,
+                         ::testing::Values(OverflowCase{"wm6", 1}, OverflowCase{"wm6-vga", 2}),
+                         [](const auto& info) { return info.param.scale == 1 ? "Qvga" : "Vga"; });
+
 TEST(TaskBar, TheMenuButtonShowsTheDesktopOnATapAndTheMainMenuOnAHold)
 {
     Bar bar(0);

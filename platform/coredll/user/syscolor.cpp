@@ -58,7 +58,10 @@ int WINAPI GetSystemMetrics(int index)
     case SM_CXICON: case SM_CYICON: return 32 * s;
     case SM_CXSMICON: case SM_CYSMICON: return 16 * s;
     case SM_CYCAPTION: return kTaskbarHeight * s;
-    case SM_CYMENU: return kTaskbarHeight * s;
+    // A menu's line: 26 pixels on a QVGA Pocket PC. From CE 5 the value is not scaled on a VGA
+    // screen (programs that lay out menus scale it themselves); before CE 5 it follows the
+    // screen.
+    case SM_CYMENU: return p.osMajor >= 5 ? kTaskbarHeight : kTaskbarHeight * s;
     case SM_CXBORDER: case SM_CYBORDER: return 1;
     case SM_CXEDGE: case SM_CYEDGE: return 2;
     case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 1;
