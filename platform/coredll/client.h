@@ -109,8 +109,36 @@ void DrainSentMessages();
 proto::Event HandleIncoming(const proto::SentRecord& sent, bool resume,
                             const proto::GetMessage* next = nullptr);
 
-// The server's record of a window.
+// The server's record of a window: from the status page, or asked for when the page cannot tell.
+// ReadWindow's text and class name are cut at the page's limits (their lengths are whole);
+// QueryWindow's are whole. Both set the last error when there is no such window.
+bool ReadWindow(HWND hwnd, proto::ViewWindow& record);
 bool QueryWindow(HWND hwnd, proto::WindowRecord& record);
+
+// The children of a window (parent 0: the top-level windows) in z-order, front first, as the
+// status page shows them at one moment. False if the page cannot tell: the caller asks the
+// server. error is set when the parent is no window.
+struct WindowWalk {
+    uint32_t count = 0;
+    uint32_t error = 0;
+    uint32_t windows[proto::kViewWindows];
+};
+bool WalkWindows(HWND parent, WindowWalk& walk, bool withDestroying = false);
+// A walk buffer of the calling thread, for the time the lease is held (walks nest when a
+// callback walks again).
+class WalkLease {
+public:
+    WalkLease();
+    ~WalkLease();
+    WalkLease(const WalkLease&) = delete;
+    WalkLease& operator=(const WalkLease&) = delete;
+    WindowWalk& operator*() const { return *walk_; }
+    WindowWalk* operator->() const { return walk_; }
+
+private:
+    WindowWalk* walk_;
+    bool owned_;
+};
 
 // The thread's key state, as GetKeyState reports it, follows the key messages the thread takes
 // from its queue rather than the keys themselves: keys injected in a burst are seen one by one

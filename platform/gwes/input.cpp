@@ -65,6 +65,7 @@ void Server::key(u8 vk, u8 scan, u32 flags)
     }
     bool wasDown = keyDown[vk];
     keyDown[vk] = !up;
+    viewDirty = true;
     if (!up && !wasDown) {
         keyToggled[vk] ^= 1;
         keyPressed[vk] = 1;

@@ -287,6 +287,10 @@ struct Server {
     // The shared view (view.cpp): written before any reply leaves once something changed.
     bool viewDirty = true;
     u32 viewProcessSlots[kViewProcesses] = {};
+    u32 viewWindowSlots[kViewWindows] = {};   // the window each slot is for
+    u32 viewPublished[kViewWindows] = {};     // the window each slot shows
+    static u32 viewSlotOf(u32 hwnd) { return (hwnd >> 1) % kViewWindows; }
+    void publishWindows();
     std::vector<u32> processStarts;   // pids in the order they started
     void publishView();
     void registryTreeChanged();

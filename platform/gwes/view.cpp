@@ -3,6 +3,7 @@
 // that made the change leaves (see flush), and each record under its seqlock.
 #include "server.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace gwes {
@@ -55,14 +56,85 @@ u32 Server::registryKeyCount(u32 key) const
                   : 0;
 }
 
+void Server::publishWindows()
+{
+    // Slots of windows that are gone are free again; a window without a slot takes its own once
+    // it is free.
+    for (u32 i = 0; i < kViewWindows; ++i)
+        if (viewWindowSlots[i] && !windows.count(viewWindowSlots[i])) viewWindowSlots[i] = 0;
+    u32 unpublished = 0;
+    for (const auto& [hwnd, w] : windows) {
+        u32& owner = viewWindowSlots[viewSlotOf(hwnd)];
+        if (!owner) owner = hwnd;
+        if (owner != hwnd) ++unpublished;
+    }
+
+    auto links = [this](const Window* w, u32& next, u32& prev) {
+        const std::vector<Window*>& list = w->parent ? w->parent->children : topLevel;
+        auto pos = std::find(list.begin(), list.end(), w);
+        next = pos != list.end() && pos + 1 != list.end() ? (*(pos + 1))->hwnd : 0;
+        prev = pos != list.begin() && pos != list.end() ? (*(pos - 1))->hwnd : 0;
+    };
+    // Records are compared with what their slots hold; only the slots that change are written.
+    std::vector<std::pair<u32, ViewWindow>> changes;
+    for (u32 i = 0; i < kViewWindows; ++i) {
+        if (!viewWindowSlots[i] && !viewPublished[i]) continue;
+        ViewWindow v{};
+        if (const Window* w = viewWindowSlots[i] ? window(viewWindowSlots[i]) : nullptr) {
+            WindowRecord r = describe(w);
+            v.hwnd = r.hwnd;
+            v.parent = r.parent;
+            v.owner = r.owner;
+            v.pid = r.pid;
+            v.tid = r.tid;
+            links(w, v.next, v.prev);
+            v.child = w->children.empty() ? 0 : w->children.front()->hwnd;
+            v.lastChild = w->children.empty() ? 0 : w->children.back()->hwnd;
+            v.style = r.style;
+            v.exStyle = r.exStyle;
+            v.classStyle = r.classStyle;
+            v.id = r.id;
+            v.userData = r.userData;
+            v.window[0] = r.window.left, v.window[1] = r.window.top;
+            v.window[2] = r.window.right, v.window[3] = r.window.bottom;
+            v.client[0] = r.client.left, v.client[1] = r.client.top;
+            v.client[2] = r.client.right, v.client[3] = r.client.bottom;
+            v.visible = r.visible;
+            v.enabled = r.enabled;
+            v.destroying = w->destroying;
+            v.classLength = u16(std::min<size_t>(r.className.size(), 0xFFFF));
+            v.textLength = u16(std::min<size_t>(r.text.size(), 0xFFFF));
+            std::memcpy(v.className, r.className.data(),
+                        std::min<size_t>(r.className.size(), kViewClassChars) * 2);
+            std::memcpy(v.text, r.text.data(), std::min<size_t>(r.text.size(), kViewTextChars) * 2);
+        }
+        const ViewWindow& slot = status->windows[i];
+        if (std::memcmp(reinterpret_cast<const uint8_t*>(&slot) + 4,
+                        reinterpret_cast<const uint8_t*>(&v) + 4, sizeof(ViewWindow) - 4) != 0)
+            changes.emplace_back(i, v);
+        viewPublished[i] = v.hwnd;
+    }
+    const u32 first = topLevel.empty() ? 0 : topLevel.front()->hwnd;
+    if (changes.empty() && status->firstTopLevel == first && status->unpublished == unpublished)
+        return;
+    BeginWrite(status->windowsSeq);
+    __atomic_store_n(&status->firstTopLevel, first, __ATOMIC_RELAXED);
+    __atomic_store_n(&status->unpublished, unpublished, __ATOMIC_RELAXED);
+    for (const auto& [i, v] : changes) Publish(status->windows[i], v);
+    EndWrite(status->windowsSeq);
+}
+
 void Server::publishView()
 {
     if (!status || !viewDirty) return;
     viewDirty = false;
+    publishWindows();
 
     ViewInput input{};
     input.foreground = foreground;
     input.capture = capture;
+    for (int vk = 0; vk < 256; ++vk)
+        input.keys[vk] = u8((keyDown[vk] ? 1 : 0) | ((keyToggled[vk] & 1) ? 2 : 0));
     input.desktop = desktop;
     Publish(status->input, input);
 

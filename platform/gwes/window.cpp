@@ -256,7 +256,14 @@ void Server::onCreateWindow(Connection* c, CreateWindow& req)
     w->hwnd = nextWindow;
     nextWindow += 2;
     if (nextWindow > 0x3FFFFFF0) nextWindow = 0x10010;
-    while (windows.count(nextWindow)) nextWindow += 2;
+    // A number whose slot in the shared view no live window holds, if there is one.
+    for (u32 tries = 0; windows.count(nextWindow) ||
+                        (tries < kViewWindows && viewWindowSlots[viewSlotOf(nextWindow)] &&
+                         windows.count(viewWindowSlots[viewSlotOf(nextWindow)]));
+         ++tries) {
+        nextWindow += 2;
+        if (nextWindow > 0x3FFFFFF0) nextWindow = 0x10010;
+    }
     w->thread = t;
     w->className = req.className;
     w->text = req.text.substr(0, 32767);

@@ -209,8 +209,8 @@ struct Hello {
 // the record and even again after; a reader copies the record between two reads of an even,
 // unchanged `seq`, so it never sees a torn record and never holds the server up.
 //
-// `generation` grows with every change to the windows, the input state or the system colours:
-// a client may keep what it learnt of those while the generation stays the same.
+// `generation` grows with every change that may move a thread's focus or active window, and
+// with the system colours: a client may keep what it learnt of those while it stays the same.
 //
 // The registry: `registryTree` grows whenever a key is created or deleted or the registry is
 // loaded, and `registryKeys[id % kViewRegistryKeys]` whenever a value of the key with that id is
@@ -220,11 +220,40 @@ struct Hello {
 // The process table: one record per device process the server knows (running or exited), at
 // most kViewProcesses; a process not found there is asked for.
 //
-// The input state every thread shares (foreground, capture, desktop) is one seqlocked record;
-// focus and the active window are the calling thread's own and are asked for.
+// The windows: one record per window (the server's WindowRecord with the window's place in the
+// z-order), in slot (hwnd / 2) % kViewWindows; the server numbers new windows so that live
+// windows do not share a slot. Should a window find no slot, `unpublished` counts it and a
+// reader that does not find a window where it belongs asks the server. Text and class names are
+// kept up to kViewTextChars and kViewClassChars; a longer one is asked for. `windowsSeq` is the
+// seqlock of the links between records as a whole: a reader walking the z-order reads it before
+// and after the walk.
+//
+// The input state every thread shares (foreground, capture, desktop, the keyboard: bit 0 of a
+// key's byte set while it is down, bit 1 its toggle) is one seqlocked record; focus and the
+// active window are the calling thread's own and are asked for.
 constexpr u32 kViewRegistryKeys = 4096;
 constexpr u32 kViewProcesses = 256;
 constexpr u32 kViewImageChars = 260;
+constexpr u32 kViewWindows = 4096;
+constexpr u32 kViewClassChars = 64;
+constexpr u32 kViewTextChars = 128;
+
+struct ViewWindow {
+    u32 seq;
+    u32 hwnd;             // 0: a free slot
+    u32 parent, owner, pid, tid;
+    u32 next, prev;       // siblings in z-order, front first
+    u32 child, lastChild; // the frontmost and the backmost child
+    u32 style, exStyle, classStyle;
+    i32 id;
+    u64 userData;
+    i32 window[4];        // screen coordinates: left, top, right, bottom
+    i32 client[4];
+    u8 visible, enabled, destroying, pad;
+    u16 classLength, textLength;   // whole lengths
+    char16_t className[kViewClassChars];
+    char16_t text[kViewTextChars];
+};
 
 struct ViewProcess {
     u32 seq;
@@ -239,6 +268,7 @@ struct ViewProcess {
 struct ViewInput {
     u32 seq;
     u32 foreground, capture, desktop;
+    u8 keys[256];
 };
 
 struct StatusPage {
@@ -251,6 +281,10 @@ struct StatusPage {
     u32 registryKeys[kViewRegistryKeys];
     ViewInput input;
     ViewProcess processes[kViewProcesses];
+    alignas(8) u32 windowsSeq;
+    u32 firstTopLevel;    // the frontmost top-level window
+    u32 unpublished;
+    ViewWindow windows[kViewWindows];
 };
 constexpr u32 kStatusMagic = 0x50504353;   // "SCPP"
 constexpr size_t kStatusPageSize = (sizeof(StatusPage) + 4095) / 4096 * 4096;

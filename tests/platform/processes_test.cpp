@@ -90,3 +90,55 @@ TEST(Processes, AHeldProcessHandleSeesTheProcessEndAtTheNextRead)
     EXPECT_EQ(device.regDword(kReport, u"ProcWait"), 0u);   // WAIT_OBJECT_0
     EXPECT_EQ(device.regString(kReport, u"ProcImage"), u"\\Tests\\probe.exe");
 }
+
+// Another program's window as a program reads it changes at the next read after each change:
+// its title, place, visibility, place in the z-order, being in front, being at all; and the
+// keyboard's toggles.
+TEST(Processes, AnotherProgramsWindowReadsChangeAtTheNextRead)
+{
+    TestDevice device;
+    device.run(kProbe, u"window Reader");
+    device.run(kProbe, u"window Target");
+    device.settle();
+    const std::u16string reader = u"Reader", targetTitle = u"Target";
+    const uint32_t readerWindow = device.findWindow(u"ProbeWindow", &reader);
+    const uint32_t target = device.findWindow(u"ProbeWindow", &targetTitle);
+    ASSERT_NE(readerWindow, 0u);
+    ASSERT_NE(target, 0u);
+    auto change = [&](int what) {
+        device.post(target, 0x0400 + 21, what);
+        device.settle();
+        device.post(readerWindow, 0x0400 + 20, 4, target);
+        device.settle();
+    };
+    auto dword = [&](const char16_t* name) { return device.regDword(kReport, name).value_or(99); };
+
+    change(0);
+    EXPECT_EQ(device.regString(kReport, u"WinText"), u"Target");
+    EXPECT_EQ(dword(u"WinAlive"), 1u);
+    EXPECT_EQ(dword(u"WinVisible"), 1u);
+    EXPECT_EQ(dword(u"WinFront"), 1u);
+    EXPECT_EQ(dword(u"WinFound"), 0u);
+    const uint32_t order = dword(u"WinOrder");
+    EXPECT_NE(order, 0xFFFFu);
+    EXPECT_EQ(dword(u"CapsToggled"), 0u);
+
+    change(1);
+    EXPECT_EQ(device.regString(kReport, u"WinText"), u"Renamed");
+    EXPECT_EQ(dword(u"WinFound"), 1u);
+    change(2);
+    EXPECT_EQ(dword(u"WinLeft"), 10u);
+    change(3);
+    EXPECT_EQ(dword(u"WinVisible"), 0u);
+    EXPECT_EQ(dword(u"WinFront"), 0u);
+    device.keyPress(0x14);   // VK_CAPITAL
+    change(4);
+    EXPECT_EQ(dword(u"WinVisible"), 1u);
+    EXPECT_EQ(dword(u"WinFront"), 1u);
+    EXPECT_EQ(dword(u"WinOrder"), order);
+    EXPECT_EQ(dword(u"CapsToggled"), 1u);
+    change(5);
+    EXPECT_EQ(dword(u"WinAlive"), 0u);
+    EXPECT_EQ(dword(u"WinOrder"), 0xFFFFu);
+    EXPECT_EQ(device.regString(kReport, u"WinText"), u"-");
+}

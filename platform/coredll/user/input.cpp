@@ -56,6 +56,13 @@ proto::InputState::Reply State()
     return cached;
 }
 
+// The input state every thread shares, from the status page; false without one.
+bool SharedInput(proto::ViewInput& input)
+{
+    const proto::StatusPage* view = View();
+    return view && ReadRecord(view->input, input);
+}
+
 }  // namespace
 
 namespace coredll {
@@ -107,9 +114,19 @@ void WINAPI keybd_event(BYTE vk, BYTE scan, DWORD flags, ULONG_PTR extra)
 SHORT WINAPI GetKeyState(int vk)
 {
     if (vk < 0 || vk > 255) return 0;
-    proto::KeyState::Reply r = Call(proto::KeyState{uint8_t(vk)});
-    const bool down = t_syncKeys.known[vk] ? t_syncKeys.down[vk] : r.down != 0;
-    return SHORT((down ? 0x8000 : 0) | (r.toggled ? 1 : 0));
+    // The thread's own state where its messages told it; the keyboard's otherwise.
+    bool down, toggled;
+    proto::ViewInput input;
+    if (SharedInput(input)) {
+        down = input.keys[vk] & 1;
+        toggled = input.keys[vk] & 2;
+    } else {
+        proto::KeyState::Reply r = Call(proto::KeyState{uint8_t(vk)});
+        down = r.down;
+        toggled = r.toggled;
+    }
+    if (t_syncKeys.known[vk]) down = t_syncKeys.down[vk];
+    return SHORT((down ? 0x8000 : 0) | (toggled ? 1 : 0));
 }
 
 SHORT WINAPI GetAsyncKeyState(int vk)
@@ -162,9 +179,23 @@ HWND WINAPI SetFocus(HWND hwnd)
 
 HWND WINAPI GetFocus(void) { return FromWire<HWND>(State().focus); }
 HWND WINAPI GetActiveWindow(void) { return FromWire<HWND>(State().active); }
-HWND WINAPI GetForegroundWindow(void) { return FromWire<HWND>(State().foreground); }
-HWND WINAPI GetCapture(void) { return FromWire<HWND>(State().capture); }
-HWND WINAPI GetDesktopWindow(void) { return FromWire<HWND>(State().desktop); }
+HWND WINAPI GetForegroundWindow(void)
+{
+    proto::ViewInput input;
+    return FromWire<HWND>(SharedInput(input) ? input.foreground : State().foreground);
+}
+
+HWND WINAPI GetCapture(void)
+{
+    proto::ViewInput input;
+    return FromWire<HWND>(SharedInput(input) ? input.capture : State().capture);
+}
+
+HWND WINAPI GetDesktopWindow(void)
+{
+    proto::ViewInput input;
+    return FromWire<HWND>(SharedInput(input) ? input.desktop : State().desktop);
+}
 
 HWND WINAPI SetActiveWindow(HWND hwnd)
 {

@@ -71,51 +71,195 @@ void ForgetLocalWindow(HWND hwnd)
 
 namespace {
 
-// Window records as the server last described them, good while the generation holds: a program
-// that walks the windows asks once per window and change, not once per question.
-struct CachedRecord {
-    uint64_t generation = 0;
-    uint32_t error = 0;
-    proto::WindowRecord record;
-};
-std::mutex g_recordsLock;
-std::unordered_map<uint32_t, CachedRecord> g_records;
-uint64_t g_recordsGeneration = 0;
-
-}  // namespace
-
-bool QueryWindow(HWND hwnd, proto::WindowRecord& record)
+void ToView(const proto::WindowRecord& r, proto::ViewWindow& v)
 {
-    if (!hwnd) return false;
-    uint64_t generation = Generation();
-    if (generation) {
-        std::lock_guard lock(g_recordsLock);
-        if (g_recordsGeneration != generation) {
-            g_records.clear();
-            g_recordsGeneration = generation;
-        }
-        auto it = g_records.find(Wire(hwnd));
-        if (it != g_records.end()) {
-            if (it->second.error) {
-                SetLastError(it->second.error);
-                return false;
-            }
-            record = it->second.record;
-            return true;
-        }
-    }
+    v = proto::ViewWindow{};
+    v.hwnd = r.hwnd;
+    v.parent = r.parent;
+    v.owner = r.owner;
+    v.pid = r.pid;
+    v.tid = r.tid;
+    v.style = r.style;
+    v.exStyle = r.exStyle;
+    v.classStyle = r.classStyle;
+    v.id = r.id;
+    v.userData = r.userData;
+    v.window[0] = r.window.left, v.window[1] = r.window.top;
+    v.window[2] = r.window.right, v.window[3] = r.window.bottom;
+    v.client[0] = r.client.left, v.client[1] = r.client.top;
+    v.client[2] = r.client.right, v.client[3] = r.client.bottom;
+    v.visible = r.visible;
+    v.enabled = r.enabled;
+    v.classLength = uint16_t(std::min<size_t>(r.className.size(), 0xFFFF));
+    v.textLength = uint16_t(std::min<size_t>(r.text.size(), 0xFFFF));
+    memcpy(v.className, r.className.data(),
+           std::min<size_t>(r.className.size(), proto::kViewClassChars) * 2);
+    memcpy(v.text, r.text.data(), std::min<size_t>(r.text.size(), proto::kViewTextChars) * 2);
+}
+
+bool AskServer(HWND hwnd, proto::WindowRecord& record)
+{
     proto::QueryWindow::Reply r = Call(proto::QueryWindow{Wire(hwnd)});
-    if (generation) {
-        std::lock_guard lock(g_recordsLock);
-        if (g_recordsGeneration == generation)
-            g_records[Wire(hwnd)] = CachedRecord{generation, r.error, r.window};
-    }
     if (r.error) {
         SetLastError(r.error);
         return false;
     }
     record = std::move(r.window);
     return true;
+}
+
+// The status page's slot where a window's record is kept, if it is there.
+const proto::ViewWindow* Slot(const proto::StatusPage* view, uint32_t hwnd)
+{
+    return &view->windows[(hwnd >> 1) % proto::kViewWindows];
+}
+
+}  // namespace
+
+bool ReadWindow(HWND hwnd, proto::ViewWindow& record)
+{
+    if (!hwnd) return false;
+    const proto::StatusPage* view = View();
+    if (view && uintptr_t(hwnd) == Wire(hwnd)) {
+        if (ReadRecord(*Slot(view, Wire(hwnd)), record)) {
+            if (record.hwnd == Wire(hwnd)) return true;
+            if (!__atomic_load_n(&view->unpublished, __ATOMIC_ACQUIRE)) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return false;
+            }
+        }
+    }
+    proto::WindowRecord full;
+    if (!AskServer(hwnd, full)) return false;
+    ToView(full, record);
+    return true;
+}
+
+bool QueryWindow(HWND hwnd, proto::WindowRecord& record)
+{
+    proto::ViewWindow v;
+    if (!ReadWindow(hwnd, v)) return false;
+    if (v.textLength > proto::kViewTextChars || v.classLength > proto::kViewClassChars)
+        return AskServer(hwnd, record);
+    record.hwnd = v.hwnd;
+    record.parent = v.parent;
+    record.owner = v.owner;
+    record.pid = v.pid;
+    record.tid = v.tid;
+    record.className.assign(v.className, v.classLength);
+    record.text.assign(v.text, v.textLength);
+    record.style = v.style;
+    record.exStyle = v.exStyle;
+    record.classStyle = v.classStyle;
+    record.id = v.id;
+    record.userData = v.userData;
+    record.window = proto::Rect{v.window[0], v.window[1], v.window[2], v.window[3]};
+    record.client = proto::Rect{v.client[0], v.client[1], v.client[2], v.client[3]};
+    record.visible = v.visible;
+    record.enabled = v.enabled;
+    return true;
+}
+
+namespace {
+constexpr int kPooledWalks = 8;
+thread_local std::unique_ptr<WindowWalk> t_walks[kPooledWalks];
+thread_local int t_walkDepth = 0;
+}  // namespace
+
+WalkLease::WalkLease() : walk_(nullptr), owned_(t_walkDepth >= kPooledWalks)
+{
+    if (owned_) {
+        walk_ = new WindowWalk;
+    } else {
+        std::unique_ptr<WindowWalk>& pooled = t_walks[t_walkDepth];
+        if (!pooled) pooled = std::make_unique<WindowWalk>();
+        walk_ = pooled.get();
+    }
+    ++t_walkDepth;
+}
+
+WalkLease::~WalkLease()
+{
+    --t_walkDepth;
+    if (owned_) delete walk_;
+}
+
+bool WalkWindows(HWND parent, WindowWalk& walk, bool withDestroying)
+{
+    walk.count = 0;
+    const proto::StatusPage* view = View();
+    if (!view || uintptr_t(parent) != Wire(parent)) return false;
+    auto field = [](const uint32_t& f) { return __atomic_load_n(&f, __ATOMIC_RELAXED); };
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const uint32_t before = __atomic_load_n(&view->windowsSeq, __ATOMIC_ACQUIRE);
+        if (before & 1) continue;
+        if (field(view->unpublished)) return false;
+        walk.count = 0;
+        walk.error = 0;
+        uint32_t h = field(view->firstTopLevel);
+        if (parent) {
+            const proto::ViewWindow* p = Slot(view, Wire(parent));
+            if (field(p->hwnd) != Wire(parent)) walk.error = ERROR_INVALID_WINDOW_HANDLE;
+            h = walk.error ? 0 : field(p->child);
+        }
+        bool torn = false;
+        for (uint32_t steps = 0; h && !torn; ++steps) {
+            const proto::ViewWindow* w = Slot(view, h);
+            if (field(w->hwnd) != h || steps >= proto::kViewWindows) { torn = true; break; }
+            if (withDestroying || !__atomic_load_n(&w->destroying, __ATOMIC_RELAXED))
+                walk.windows[walk.count++] = h;
+            h = field(w->next);
+        }
+        __atomic_thread_fence(__ATOMIC_ACQUIRE);
+        if (!torn && __atomic_load_n(&view->windowsSeq, __ATOMIC_RELAXED) == before) return true;
+    }
+    return false;
+}
+
+// GetWindow's step from the status page; false if the page cannot tell.
+bool StepInView(HWND hwnd, UINT cmd, uint32_t* found, uint32_t* error)
+{
+    *found = 0;
+    *error = 0;
+    const proto::StatusPage* view = View();
+    if (!view || !hwnd || uintptr_t(hwnd) != Wire(hwnd)) return false;
+    auto field = [](const uint32_t& f) { return __atomic_load_n(&f, __ATOMIC_RELAXED); };
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const uint32_t before = __atomic_load_n(&view->windowsSeq, __ATOMIC_ACQUIRE);
+        if (before & 1) continue;
+        if (field(view->unpublished)) return false;
+        *found = 0;
+        *error = 0;
+        const proto::ViewWindow* w = Slot(view, Wire(hwnd));
+        if (field(w->hwnd) != Wire(hwnd)) {
+            *error = ERROR_INVALID_WINDOW_HANDLE;
+        } else {
+            const uint32_t parent = field(w->parent);
+            const proto::ViewWindow* p = parent ? Slot(view, parent) : nullptr;
+            const uint32_t first = p ? field(p->child) : field(view->firstTopLevel);
+            switch (cmd) {
+            case GW_HWNDFIRST: *found = first; break;
+            case GW_HWNDLAST:
+                if (p) {
+                    *found = field(p->lastChild);
+                } else {
+                    for (uint32_t h = first, steps = 0; h && steps < proto::kViewWindows; ++steps) {
+                        *found = h;
+                        h = field(Slot(view, h)->next);
+                    }
+                }
+                break;
+            case GW_HWNDNEXT: *found = field(w->next); break;
+            case GW_HWNDPREV: *found = field(w->prev); break;
+            case GW_OWNER: *found = field(w->owner); break;
+            case GW_CHILD: *found = field(w->child); break;
+            default: *error = ERROR_INVALID_PARAMETER; break;
+            }
+        }
+        __atomic_thread_fence(__ATOMIC_ACQUIRE);
+        if (__atomic_load_n(&view->windowsSeq, __ATOMIC_RELAXED) == before) return true;
+    }
+    return false;
 }
 
 }  // namespace coredll
@@ -288,20 +432,20 @@ BOOL WINAPI DestroyWindow(HWND hwnd)
 
 BOOL WINAPI IsWindow(HWND hwnd)
 {
-    proto::WindowRecord w;
-    return QueryWindow(hwnd, w);
+    proto::ViewWindow w;
+    return ReadWindow(hwnd, w);
 }
 
 BOOL WINAPI IsWindowVisible(HWND hwnd)
 {
-    proto::WindowRecord w;
-    return QueryWindow(hwnd, w) && w.visible;
+    proto::ViewWindow w;
+    return ReadWindow(hwnd, w) && w.visible;
 }
 
 BOOL WINAPI IsWindowEnabled(HWND hwnd)
 {
-    proto::WindowRecord w;
-    return QueryWindow(hwnd, w) && w.enabled;
+    proto::ViewWindow w;
+    return ReadWindow(hwnd, w) && w.enabled;
 }
 
 BOOL WINAPI ShowWindow(HWND hwnd, int cmd)
@@ -355,6 +499,14 @@ int WINAPI GetWindowTextW(HWND hwnd, LPWSTR buffer, int size)
     buffer[0] = 0;
     if (IsOwnThreadWindow(hwnd)) return int(SendMessageW(hwnd, WM_GETTEXT, WPARAM(size), LPARAM(buffer)));
     // Another thread's window: the server's copy, without asking the window.
+    proto::ViewWindow v;
+    if (!ReadWindow(hwnd, v)) return 0;
+    if (v.textLength <= proto::kViewTextChars) {
+        const int n = std::min(int(v.textLength), size - 1);
+        memcpy(buffer, v.text, size_t(n) * sizeof(WCHAR));
+        buffer[n] = 0;
+        return n;
+    }
     proto::WindowRecord w;
     if (!QueryWindow(hwnd, w)) return 0;
     return CopyOut(w.text, buffer, size);
@@ -363,8 +515,8 @@ int WINAPI GetWindowTextW(HWND hwnd, LPWSTR buffer, int size)
 int WINAPI GetWindowTextLengthW(HWND hwnd)
 {
     if (IsOwnThreadWindow(hwnd)) return int(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
-    proto::WindowRecord w;
-    return QueryWindow(hwnd, w) ? int(w.text.size()) : 0;
+    proto::ViewWindow w;
+    return ReadWindow(hwnd, w) ? int(w.textLength) : 0;
 }
 
 BOOL WINAPI SetWindowTextW(HWND hwnd, LPCWSTR text)
@@ -374,6 +526,15 @@ BOOL WINAPI SetWindowTextW(HWND hwnd, LPCWSTR text)
 
 int WINAPI GetClassNameW(HWND hwnd, LPWSTR buffer, int size)
 {
+    proto::ViewWindow v;
+    if (!ReadWindow(hwnd, v)) return 0;
+    if (v.classLength <= proto::kViewClassChars) {
+        if (!buffer || size <= 0) return 0;
+        const int n = std::min(int(v.classLength), size - 1);
+        memcpy(buffer, v.className, size_t(n) * sizeof(WCHAR));
+        buffer[n] = 0;
+        return n;
+    }
     proto::WindowRecord w;
     if (!QueryWindow(hwnd, w)) return 0;
     return CopyOut(w.className, buffer, size);
@@ -402,8 +563,8 @@ LONG_PTR WINAPI GetWindowLongPtrW(HWND hwnd, int index)
             }
         }
     }
-    proto::WindowRecord w;
-    if (!QueryWindow(hwnd, w)) return 0;
+    proto::ViewWindow w;
+    if (!ReadWindow(hwnd, w)) return 0;
     switch (index) {
     case GWL_STYLE: return LONG_PTR(LONG(w.style));
     case GWL_EXSTYLE: return LONG_PTR(LONG(w.exStyle));
@@ -472,44 +633,44 @@ LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPA
 
 BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect)
 {
-    proto::WindowRecord w;
-    if (!rect || !QueryWindow(hwnd, w)) return FALSE;
-    *rect = RECT{w.window.left, w.window.top, w.window.right, w.window.bottom};
+    proto::ViewWindow w;
+    if (!rect || !ReadWindow(hwnd, w)) return FALSE;
+    *rect = RECT{w.window[0], w.window[1], w.window[2], w.window[3]};
     return TRUE;
 }
 
 BOOL WINAPI GetClientRect(HWND hwnd, LPRECT rect)
 {
-    proto::WindowRecord w;
-    if (!rect || !QueryWindow(hwnd, w)) return FALSE;
-    *rect = RECT{0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top};
+    proto::ViewWindow w;
+    if (!rect || !ReadWindow(hwnd, w)) return FALSE;
+    *rect = RECT{0, 0, w.client[2] - w.client[0], w.client[3] - w.client[1]};
     return TRUE;
 }
 
 BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT pt)
 {
-    proto::WindowRecord w;
-    if (!pt || !QueryWindow(hwnd, w)) return FALSE;
-    pt->x += w.client.left;
-    pt->y += w.client.top;
+    proto::ViewWindow w;
+    if (!pt || !ReadWindow(hwnd, w)) return FALSE;
+    pt->x += w.client[0];
+    pt->y += w.client[1];
     return TRUE;
 }
 
 BOOL WINAPI ScreenToClient(HWND hwnd, LPPOINT pt)
 {
-    proto::WindowRecord w;
-    if (!pt || !QueryWindow(hwnd, w)) return FALSE;
-    pt->x -= w.client.left;
-    pt->y -= w.client.top;
+    proto::ViewWindow w;
+    if (!pt || !ReadWindow(hwnd, w)) return FALSE;
+    pt->x -= w.client[0];
+    pt->y -= w.client[1];
     return TRUE;
 }
 
 int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
 {
     int dx = 0, dy = 0;
-    proto::WindowRecord w;
-    if (from && QueryWindow(from, w)) dx += w.client.left, dy += w.client.top;
-    if (to && QueryWindow(to, w)) dx -= w.client.left, dy -= w.client.top;
+    proto::ViewWindow w;
+    if (from && ReadWindow(from, w)) dx += w.client[0], dy += w.client[1];
+    if (to && ReadWindow(to, w)) dx -= w.client[0], dy -= w.client[1];
     for (UINT i = 0; points && i < count; ++i) {
         points[i].x += dx;
         points[i].y += dy;
@@ -519,22 +680,27 @@ int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
 
 HWND WINAPI GetParent(HWND hwnd)
 {
-    proto::WindowRecord w;
-    if (!QueryWindow(hwnd, w)) return nullptr;
+    proto::ViewWindow w;
+    if (!ReadWindow(hwnd, w)) return nullptr;
     // For a top-level window GetParent gives its owner, as Win32 does.
     return FromWire<HWND>(w.parent ? w.parent : w.owner);
 }
 
 BOOL WINAPI IsChild(HWND parent, HWND hwnd)
 {
-    proto::WindowRecord w;
-    for (HWND h = hwnd; h && QueryWindow(h, w) && w.parent; h = FromWire<HWND>(w.parent))
+    proto::ViewWindow w;
+    for (HWND h = hwnd; h && ReadWindow(h, w) && w.parent; h = FromWire<HWND>(w.parent))
         if (w.parent == Wire(parent)) return TRUE;
     return FALSE;
 }
 
 HWND WINAPI GetWindow(HWND hwnd, UINT cmd)
 {
+    uint32_t found = 0, error = 0;
+    if (StepInView(hwnd, cmd, &found, &error)) {
+        if (error) SetLastError(error);
+        return FromWire<HWND>(found);
+    }
     proto::Relatives req;
     req.hwnd = Wire(hwnd);
     req.relation = proto::Relation::Step;
@@ -550,6 +716,8 @@ HWND WINAPI GetWindow(HWND hwnd, UINT cmd)
 HWND WINAPI GetTopWindow(HWND hwnd)
 {
     if (hwnd) return GetWindow(hwnd, GW_CHILD);
+    WalkLease walk;
+    if (WalkWindows(nullptr, *walk)) return walk->count ? FromWire<HWND>(walk->windows[0]) : nullptr;
     proto::Relatives::Reply r = Call(proto::Relatives{0, proto::Relation::Children, 0});
     return r.windows.empty() ? nullptr : FromWire<HWND>(r.windows[0]);
 }
@@ -557,6 +725,12 @@ HWND WINAPI GetTopWindow(HWND hwnd)
 BOOL WINAPI EnumWindows(WNDENUMPROC proc, LPARAM param)
 {
     if (!proc) return FALSE;
+    WalkLease walk;
+    if (WalkWindows(nullptr, *walk)) {
+        for (uint32_t i = 0; i < walk->count; ++i)
+            if (!proc(FromWire<HWND>(walk->windows[i]), param)) return FALSE;
+        return TRUE;
+    }
     proto::Relatives::Reply r = Call(proto::Relatives{0, proto::Relation::Children, 0});
     for (uint32_t h : r.windows)
         if (!proc(FromWire<HWND>(h), param)) return FALSE;
@@ -566,6 +740,15 @@ BOOL WINAPI EnumWindows(WNDENUMPROC proc, LPARAM param)
 BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param)
 {
     if (!proc) return FALSE;
+    WalkLease walk;
+    if (WalkWindows(parent, *walk)) {
+        for (uint32_t i = 0; i < walk->count; ++i) {
+            const HWND h = FromWire<HWND>(walk->windows[i]);
+            if (!proc(h, param)) return FALSE;
+            if (!EnumChildWindows(h, proc, param)) return FALSE;
+        }
+        return TRUE;
+    }
     proto::Relatives::Reply r =
         Call(proto::Relatives{Wire(parent), proto::Relation::Children, 0});
     for (uint32_t h : r.windows) {
@@ -577,18 +760,42 @@ BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param)
 
 HWND WINAPI FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR windowName)
 {
+    if (className && IS_INTRESOURCE(className)) {
+        const WindowClass* cls = FindClass(className);
+        if (!cls) return nullptr;
+        className = cls->name.c_str();
+    }
+    // From the status page while every name it meets is whole there.
+    WalkLease walk;
+    if (WalkWindows(parent, *walk, /*withDestroying=*/true)) {
+        bool started = !after, whole = true;
+        for (uint32_t i = 0; i < walk->count && whole; ++i) {
+            if (!started) {
+                started = walk->windows[i] == Wire(after);
+                continue;
+            }
+            proto::ViewWindow w;
+            if (!ReadWindow(FromWire<HWND>(walk->windows[i]), w) || w.destroying) continue;
+            if (w.classLength > proto::kViewClassChars || w.textLength > proto::kViewTextChars) {
+                whole = false;
+                break;
+            }
+            if (className && !base::EqualsNoCase(std::u16string_view(w.className, w.classLength),
+                                                 std::u16string_view(className)))
+                continue;
+            if (windowName && !base::EqualsNoCase(std::u16string_view(w.text, w.textLength),
+                                                  std::u16string_view(windowName)))
+                continue;
+            return FromWire<HWND>(walk->windows[i]);
+        }
+        if (whole) return nullptr;
+    }
     proto::FindWindow req;
     req.parent = Wire(parent);
     req.after = Wire(after);
     if (className) {
         req.matchClass = 1;
-        if (IS_INTRESOURCE(className)) {
-            const WindowClass* cls = FindClass(className);
-            if (!cls) return nullptr;
-            req.className = cls->name;
-        } else {
-            req.className = className;
-        }
+        req.className = className;
     }
     if (windowName) {
         req.matchText = 1;
@@ -615,8 +822,8 @@ HWND WINAPI ChildWindowFromPoint(HWND parent, POINT pt)
 
 DWORD WINAPI GetWindowThreadProcessId(HWND hwnd, LPDWORD pid)
 {
-    proto::WindowRecord w;
-    if (!QueryWindow(hwnd, w)) {
+    proto::ViewWindow w;
+    if (!ReadWindow(hwnd, w)) {
         if (pid) *pid = 0;
         return 0;
     }
@@ -626,12 +833,22 @@ DWORD WINAPI GetWindowThreadProcessId(HWND hwnd, LPDWORD pid)
 
 int WINAPI GetDlgCtrlID(HWND hwnd)
 {
-    proto::WindowRecord w;
-    return QueryWindow(hwnd, w) ? w.id : 0;
+    proto::ViewWindow w;
+    return ReadWindow(hwnd, w) ? w.id : 0;
 }
 
 HWND WINAPI GetDlgItem(HWND dialog, int id)
 {
+    WalkLease walk;
+    if (WalkWindows(dialog, *walk)) {
+        for (uint32_t i = 0; i < walk->count; ++i) {
+            proto::ViewWindow w;
+            if (ReadWindow(FromWire<HWND>(walk->windows[i]), w) && w.id == id)
+                return FromWire<HWND>(walk->windows[i]);
+        }
+        SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+        return nullptr;
+    }
     proto::Relatives::Reply r =
         Call(proto::Relatives{Wire(dialog), proto::Relation::Children, 0});
     for (uint32_t h : r.windows) {

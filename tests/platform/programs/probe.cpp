@@ -51,7 +51,20 @@ DWORD g_timerTicks;
 
 // ---- reads: what "reads" reports of state other processes change ----
 
-enum ReadWhat { kReadRegistry = 1, kHoldProcess = 2, kReadProcess = 3 };
+enum ReadWhat { kReadRegistry = 1, kHoldProcess = 2, kReadProcess = 3, kReadWindow = 4 };
+
+struct Walk {
+    HWND target;
+    DWORD index, found;
+};
+
+BOOL CALLBACK FindInWalk(HWND hwnd, LPARAM param)
+{
+    auto* walk = reinterpret_cast<Walk*>(param);
+    if (hwnd == walk->target) walk->found = walk->index;
+    ++walk->index;
+    return TRUE;
+}
 HKEY g_heldKey;
 HANDLE g_heldProcess;
 
@@ -91,6 +104,22 @@ void ReadShared(WPARAM what, LPARAM arg)
                    GetModuleFileNameW(static_cast<HMODULE>(g_heldProcess), path, MAX_PATH)
                        ? path : TEXT("-"));
         Report(TEXT("ProcWait"), WaitForSingleObject(g_heldProcess, 0));
+    } else if (what == kReadWindow) {
+        HWND target = reinterpret_cast<HWND>(arg);
+        WCHAR text[64] = {};
+        GetWindowTextW(target, text, 64);
+        ReportText(TEXT("WinText"), text[0] ? text : TEXT("-"));
+        Report(TEXT("WinAlive"), IsWindow(target) ? 1 : 0);
+        Report(TEXT("WinVisible"), IsWindowVisible(target) ? 1 : 0);
+        RECT r = {};
+        GetWindowRect(target, &r);
+        Report(TEXT("WinLeft"), DWORD(r.left));
+        Report(TEXT("WinFront"), GetForegroundWindow() == target ? 1 : 0);
+        Walk walk = {target, 0, 0xFFFF};
+        EnumWindows(FindInWalk, reinterpret_cast<LPARAM>(&walk));
+        Report(TEXT("WinOrder"), walk.found);
+        Report(TEXT("WinFound"), FindWindowW(TEXT("ProbeWindow"), TEXT("Renamed")) == target);
+        Report(TEXT("CapsToggled"), GetKeyState(VK_CAPITAL) & 1);
     }
 }
 
@@ -128,6 +157,17 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_USER + 20:
         ReadShared(wp, lp);
+        return 0;
+    case WM_USER + 21:
+        // Changes to its window that other programs read.
+        if (wp == 1) SetWindowTextW(hwnd, TEXT("Renamed"));
+        if (wp == 2) MoveWindow(hwnd, 10, 40, 100, 100, TRUE);
+        if (wp == 3) ShowWindow(hwnd, SW_HIDE);
+        if (wp == 4) {
+            ShowWindow(hwnd, SW_SHOW);
+            SetForegroundWindow(hwnd);
+        }
+        if (wp == 5) DestroyWindow(hwnd);
         return 0;
     case WM_TIMER:
         ++g_timerTicks;
