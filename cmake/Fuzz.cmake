@@ -1,11 +1,13 @@
 # libFuzzer targets are built with clang (the rest of the tree uses g++), straight from their
 # sources, and each gets a short CTest run so that every test pass also fuzzes a little.
 #
-#   ppc_add_fuzzer(NAME fuzz_res SOURCES a.cpp b.cpp INCLUDES dir1 dir2 [LIBS freetype] [RUNS 20000])
+#   ppc_add_fuzzer(NAME fuzz_res SOURCES a.cpp b.cpp INCLUDES dir1 dir2 [LIBS freetype] [RUNS 20000]
+#                  [CORPUS dir])
+# A CORPUS folder of seed inputs is copied into the build tree, where the runs add to it.
 find_program(PPC_CLANGXX NAMES clang++ clang++-14)
 
 function(ppc_add_fuzzer)
-    cmake_parse_arguments(F "" "NAME;RUNS" "SOURCES;INCLUDES;LIBS" ${ARGN})
+    cmake_parse_arguments(F "" "NAME;RUNS;CORPUS" "SOURCES;INCLUDES;LIBS" ${ARGN})
     if(NOT PPC_CLANGXX)
         message(STATUS "clang++ not found: fuzzer ${F_NAME} not built")
         return()
@@ -40,5 +42,13 @@ function(ppc_add_fuzzer)
         COMMENT "Building fuzzer ${F_NAME}"
         VERBATIM)
     add_custom_target(${F_NAME} ALL DEPENDS ${out})
-    add_test(NAME ${F_NAME} COMMAND ${out} -runs=${F_RUNS} -max_total_time=20 -rss_limit_mb=1024)
+    set(corpus)
+    if(F_CORPUS)
+        set(corpus ${CMAKE_BINARY_DIR}/fuzz/${F_NAME}.corpus)
+        file(GLOB seeds CONFIGURE_DEPENDS ${F_CORPUS}/*)
+        file(MAKE_DIRECTORY ${corpus})
+        file(COPY ${seeds} DESTINATION ${corpus})
+    endif()
+    add_test(NAME ${F_NAME} COMMAND ${out} -runs=${F_RUNS} -max_total_time=20 -rss_limit_mb=1024
+             ${corpus})
 endfunction()
