@@ -133,7 +133,7 @@ void Server::onProcessExit(Process* p, int status)
         else p->exitCode = 0;
     }
     p->state = ProcessState::Exited;
-    log("process %u ended with %u", p->pid, p->exitCode);
+    log("%s (%u) ended with exit code %u", base::Utf16ToUtf8(p->image).c_str(), p->pid, p->exitCode);
     cleanupProcess(p);
     changed();
 }

@@ -42,10 +42,14 @@ std::vector<std::u16string> Words(const WCHAR* line)
     return words;
 }
 
+// The log goes to the file `ppc install` reads, and each line to the device's log as well.
 void WriteLog(const wceload::Log& log)
 {
     std::string text;
-    for (const auto& line : log.lines()) text += line + "\n";
+    for (const auto& line : log.lines()) {
+        text += line + "\n";
+        OutputDebugStringW(wceload::DecodeUtf8(line).value_or(u"?").c_str());
+    }
     CreateDirectoryW(TEXT("\\Temp"), nullptr);
     HANDLE file = CreateFileW(kLogPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -51,6 +51,15 @@ struct WindowList {
     const WindowInfo* find(std::u16string_view className, const std::u16string* title = nullptr) const;
 };
 
+// One entry of a device folder, as `ppc ls` lists it.
+struct FileEntry {
+    std::u16string name;
+    bool isFolder = false;
+    bool readOnly = false;
+    uint64_t size = 0;
+    int64_t writeNs = 0;  // last written, since 1970-01-01 UTC
+};
+
 // The device's screen and file system, as the server describes them to a client.
 struct DeviceInfo {
     uint32_t width = 0, height = 0, bitsPerPixel = 0, dpi = 0;
@@ -100,6 +109,15 @@ public:
     Result install(const std::string& hostPackage, std::vector<std::string>* messages = nullptr);
     // Runs the installer's removal of the package called name.
     Result uninstall(const std::string& name, std::vector<std::string>* messages = nullptr);
+
+    // The device's files by CE path, confined to its file system (no "..", links, drives or
+    // network paths). push into an existing folder keeps the host file's name; pull into a host
+    // folder keeps the device file's; list names a folder's entries, or a file itself; remove
+    // takes a file or an empty folder.
+    Result push(const std::string& hostFile, const std::u16string& cePath);
+    Result pull(const std::u16string& cePath, const std::string& hostFile);
+    Result list(const std::u16string& cePath, std::vector<FileEntry>* entries);
+    Result remove(const std::u16string& cePath);
 
     // The registry, by full key path ("HKEY_CURRENT_USER\Software\X").
     Result regSet(const std::u16string& key, const std::u16string& name, uint32_t type,

@@ -37,7 +37,9 @@ const char kUsage[] =
     "  reg delete KEY [NAME] | reg export FILE\n"
     "  power --percent N --ac 0|1 [--flag F] | time set YYYY-MM-DDTHH:MM:SS [--zone MINUTES]\n"
     "  locale --24h|--12h | syscolor INDEX RRGGBB | clipboard [TEXT]\n"
-    "  post HWND MSG [WPARAM [LPARAM]]\n";
+    "  post HWND MSG [WPARAM [LPARAM]]\n"
+    "  push HOSTFILE CEPATH | pull CEPATH HOSTFILE | ls CEPATH [--json] | rm CEPATH\n"
+    "  log [-f]                          the device log; -f follows it until the device stops\n";
 
 int Fail(const std::string& message)
 {
@@ -123,6 +125,66 @@ int Windows(Device& d, bool json)
                     U8(w.module).c_str(), r.window.left, r.window.top, r.window.right - r.window.left,
                     r.window.bottom - r.window.top, flags.c_str());
     }
+    return 0;
+}
+
+// Device file times as UTC, to the second.
+std::string FileTime(int64_t ns)
+{
+    time_t t = time_t(ns / 1000000000);
+    struct tm utc{};
+    gmtime_r(&t, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+int List(Device& d, const std::string& path, bool json)
+{
+    std::vector<control::FileEntry> entries;
+    if (Result r = d.list(U16(path), &entries); !r.ok) return Fail(r.error);
+    if (json) std::printf("{\"entries\":[");
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        if (json)
+            std::printf("%s{\"name\":%s,\"folder\":%s,\"size\":%llu,\"readOnly\":%s,"
+                        "\"modified\":\"%s\"}",
+                        i ? "," : "", JsonString(e.name).c_str(), e.isFolder ? "true" : "false",
+                        (unsigned long long)e.size, e.readOnly ? "true" : "false",
+                        FileTime(e.writeNs).c_str());
+        else
+            std::printf("%s %10llu %s %s\n", e.isFolder ? "d" : "-", (unsigned long long)e.size,
+                        FileTime(e.writeNs).c_str(), U8(e.name).c_str());
+    }
+    if (json) std::printf("]}\n");
+    return 0;
+}
+
+// The device log: what the device's server and programs wrote to run/server.log (program starts
+// and exits, OutputDebugStringW lines, the installer's messages). With follow it keeps printing
+// what is added until the device stops.
+int Log(Device& d, bool follow)
+{
+    const std::string path = d.dir() + "/run/server.log";
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return Fail("the device has no log yet (" + path + ")");
+    char buffer[65536];
+    for (;;) {
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) std::fwrite(buffer, 1, n, stdout);
+        std::fflush(stdout);
+        if (!follow) break;
+        proto::InputState::Reply state;
+        if (!d.call(proto::InputState{}, state)) {
+            std::clearerr(f);  // what the last moments added
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                std::fwrite(buffer, 1, n, stdout);
+            break;
+        }
+        std::clearerr(f);
+        usleep(100 * 1000);
+    }
+    std::fclose(f);
     return 0;
 }
 
@@ -298,6 +360,27 @@ int Command(Device& d, const std::string& cmd, std::vector<std::string> a)
         }
         for (const auto& line : said) std::printf("%s\n", line.c_str());
         return 0;
+    }
+    if (cmd == "push") {
+        if (a.size() != 2) return Fail("push HOSTFILE CEPATH");
+        return Done(d.push(a[0], U16(a[1])));
+    }
+    if (cmd == "pull") {
+        if (a.size() != 2) return Fail("pull CEPATH HOSTFILE");
+        return Done(d.pull(U16(a[0]), a[1]));
+    }
+    if (cmd == "ls") {
+        bool json = a.size() == 2 && a[1] == "--json";
+        if (a.empty() || (a.size() == 2 && !json) || a.size() > 2) return Fail("ls CEPATH [--json]");
+        return List(d, a[0], json);
+    }
+    if (cmd == "rm") {
+        if (a.size() != 1) return Fail("rm CEPATH");
+        return Done(d.remove(U16(a[0])));
+    }
+    if (cmd == "log") {
+        if (a.size() > 1 || (a.size() == 1 && a[0] != "-f")) return Fail("log [-f]");
+        return Log(d, a.size() == 1);
     }
     if (cmd == "settle") return Done(d.settle());
     if (cmd == "advance") {
