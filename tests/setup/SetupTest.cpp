@@ -4,6 +4,7 @@
 #include "DknobDevice.h"
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 using namespace product;
@@ -110,6 +111,13 @@ TEST(Setup, RemovalEndsTheRunningProgramAndLeavesNothingItMade)
     d.device.regSetString(kProgramKey, u"Dictionary", u"\\Program Files\\Lexicard\\lexicard.exe");
     const fs::path shortcut = HostPath(d, "\\Windows\\StartUp\\Deft Knob.lnk");
     ASSERT_TRUE(fs::exists(shortcut));
+    // What the package itself made besides the files: the Start menu's entry and a value.
+    const fs::path menu = HostPath(d, "\\Windows\\Start Menu\\Programs\\Deft Knob.lnk");
+    std::ifstream link(menu, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(link), {}),
+              "36#\"\\Program Files\\Deft Knob\\dknob.exe\"");
+    EXPECT_EQ(d.device.regString(u"HKEY_LOCAL_MACHINE\\Software\\Velmora\\DeftKnob", u"InstallDir"),
+              u"\\Program Files\\Deft Knob");
 
     Uninstall(d);
     EXPECT_EQ(d.device.waitExit(running[0]), 0u);
@@ -117,6 +125,8 @@ TEST(Setup, RemovalEndsTheRunningProgramAndLeavesNothingItMade)
     EXPECT_FALSE(KeyExists(d, "HKEY_CURRENT_USER\\Software\\Velmora\\DeftKnob"));
     EXPECT_FALSE(fs::exists(HostPath(d, "\\Program Files\\Deft Knob\\dknob.exe")));
     EXPECT_FALSE(fs::exists(HostPath(d, "\\Windows\\dknob.htm")));
+    EXPECT_FALSE(fs::exists(menu));
+    EXPECT_FALSE(KeyExists(d, "HKEY_LOCAL_MACHINE\\Software\\Velmora"));
 }
 
 TEST(Setup, RemovalClosesATaskBarThatDoesNotQuitAfterATenthOfASecond)
