@@ -168,6 +168,7 @@ void Server::replyRaw(Connection* c, u16 op, const std::vector<uint8_t>& body)
     std::memcpy(header, &len, 4);
     std::memcpy(header + 4, &op, 2);
     std::memcpy(header + 6, &flags, 2);
+    c->lastReply = c->out.size();
     c->out.insert(c->out.end(), header, header + kHeaderSize);
     c->out.insert(c->out.end(), body.begin(), body.end());
     if (c->thread) c->thread->wait = ThreadWait{};
@@ -177,6 +178,11 @@ void Server::flush(Connection* c)
 {
     // What a reply tells of may be read in the status page as soon as the reply is heard.
     publishView();
+    // The client drains sent messages after a call only when told some wait: what the request
+    // caused is queued by now, so the last reply says so if it has not gone yet.
+    if (c->thread && !c->thread->incoming.empty() && c->lastReply != SIZE_MAX &&
+        c->lastReply >= c->outSent && c->lastReply + kHeaderSize <= c->out.size())
+        c->out[c->lastReply + 6] |= uint8_t(kIncomingHint);
     while (c->fd >= 0 && c->outSent < c->out.size()) {
         ssize_t n = send(c->fd, c->out.data() + c->outSent, c->out.size() - c->outSent,
                          MSG_NOSIGNAL);
@@ -190,8 +196,11 @@ void Server::flush(Connection* c)
     if (c->outSent == c->out.size()) {
         c->out.clear();
         c->outSent = 0;
+        c->lastReply = SIZE_MAX;
     } else if (c->outSent >= kMaxPendingOutput) {
         c->out.erase(c->out.begin(), c->out.begin() + long(c->outSent));   // keep what is unsent
+        c->lastReply = c->lastReply != SIZE_MAX && c->lastReply >= c->outSent
+                           ? c->lastReply - c->outSent : SIZE_MAX;
         c->outSent = 0;
     }
     watch(c);

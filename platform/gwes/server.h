@@ -200,6 +200,7 @@ struct Connection {
     std::vector<uint8_t> in;
     std::vector<uint8_t> out;
     size_t outSent = 0;
+    size_t lastReply = SIZE_MAX;    // where the last reply's header starts in out
     int64_t openedWall = 0;         // wall ms it was accepted
     int64_t lastInputWall = 0;      // wall ms bytes last came
     bool reading = true;            // epoll listens for its requests

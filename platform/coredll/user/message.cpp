@@ -119,6 +119,8 @@ proto::Event HandleIncoming(const proto::SentRecord& sent, bool resume, const pr
 
 void DrainSentMessages()
 {
+    // The reply to the call that may have caused the messages says whether any wait.
+    if (!(Channel().lastFlags() & proto::kIncomingHint)) return;
     proto::GetMessage g;
     g.flags = proto::kPeekRemove | proto::kPeekSentOnly;
     proto::Event e = Call(g);
