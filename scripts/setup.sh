@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the emulator window need, when run as
-# root; otherwise prints the apt-get line to run. Then configures and builds the project.
-#   scripts/setup.sh [BUILD_DIR]      (default: build)
+# root; otherwise prints the apt-get line to run. Then configures and builds the project, or
+# only the targets named.
+#   scripts/setup.sh [BUILD_DIR [TARGET...]]      (default: build, everything)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
+[ $# -gt 0 ] && shift
 
 packages="g++ cmake ninja-build pkg-config googletest libgtest-dev libbenchmark-dev \
 libfreetype-dev libpng-dev libsdl2-dev fonts-wine fonts-dejavu-core llvm clang \
@@ -29,4 +31,8 @@ if [ -n "$missing" ]; then
 fi
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
+if [ $# -gt 0 ]; then
+    cmake --build "$build" -j "$(nproc)" --target "$@"
+else
+    cmake --build "$build" -j "$(nproc)"
+fi
