@@ -148,3 +148,38 @@ TEST_P(Look, SoftKeysBelongToTheProgramInFront)
     EXPECT_EQ(back.blue, today.blue);
     EXPECT_EQ(back.white, today.white);
 }
+
+// The input panel is the Pocket PC's keyboard, five rows down to the space bar and the arrows:
+// Memo's text typed on it has its spaces, capitals from CAP and a word moved by the arrows.
+TEST_P(Look, TheInputPanelHasTheKeyboardsBottomRow)
+{
+    device.run(u"\\Windows\\memo.exe");
+    device.advance(1500ms);
+    // Memo has no menu bar of its own: the panel comes up by the platform's call, as a
+    // program's input button would raise it.
+    uint32_t edit = device.findWindow(u"EDIT");
+    ASSERT_NE(edit, 0u);
+    device.run(u"\\Tests\\peerprobe.exe", u"sip");
+    device.advance(500ms);
+    uint32_t panel = device.findWindow(u"SipWndClass");
+    ASSERT_NE(panel, 0u);
+    proto::WindowRecord p = device.window(panel);
+    ASSERT_TRUE(p.visible);
+    int w = p.window.right - p.window.left, rowHeight = (p.window.bottom - p.window.top) / 5;
+    // A key by its row and its left edge and width in quarters of a key (56 to a row).
+    auto tapKey = [&](int row, int quarters, int width) {
+        device.tap(p.window.left + w * (2 * quarters + width) / 112,
+                   p.window.top + row * rowHeight + rowHeight / 2);
+        device.advance(100ms);
+    };
+    tapKey(2, 0, 10);    // CAP
+    tapKey(1, 8 + 4 * 4, 4);   // T
+    tapKey(2, 0, 10);    // CAP off
+    tapKey(1, 8 + 4 * 5, 4);   // y
+    tapKey(4, 16, 24);   // the space bar
+    tapKey(1, 8 + 4 * 2, 4);   // e
+    tapKey(4, 48, 4);    // the left arrow: before the "e"
+    tapKey(2, 10 + 4 * 0, 4);  // a
+    Screenshot(device, shot("input-panel"));
+    EXPECT_EQ(device.window(edit).text, u"Ty ae");
+}

@@ -67,7 +67,8 @@ TEST_F(SettingsDialog, TapsCheckChooseAndTypeNoFurtherThanTheLimit)
     TapCentre(device, control(u"EDIT", kDelayField));
     ASSERT_TRUE(panelUp());
     proto::WindowRecord panel = device.window(device.findWindow(u"SipWndClass"));
-    device.tap(panel.window.left + 6, panel.window.top + 6);   // the panel's "1" key
+    // The panel's "1" key, after Esc: the second of the top row's fourteen.
+    device.tap(panel.window.left + 26, panel.window.top + 6);
     EXPECT_EQ(delayText(), u"4001");
     device.type(u"5");   // a fifth character does not fit
     EXPECT_EQ(delayText(), u"4001");

@@ -21,21 +21,26 @@ struct Key {
     int units;   // width in quarters of a standard key
 };
 
-// Enough of a keyboard to type numbers, words and simple punctuation.
-const Key kRow0[] = {{u"1", '1', 4}, {u"2", '2', 4}, {u"3", '3', 4}, {u"4", '4', 4},
-                     {u"5", '5', 4}, {u"6", '6', 4}, {u"7", '7', 4}, {u"8", '8', 4},
-                     {u"9", '9', 4}, {u"0", '0', 4}, {u"-", 0xBD, 4}, {u"=", 0xBB, 4},
-                     {u"\u2190", VK_BACK, 4}};
-const Key kRow1[] = {{u"q", 'Q', 4}, {u"w", 'W', 4}, {u"e", 'E', 4}, {u"r", 'R', 4},
-                     {u"t", 'T', 4}, {u"y", 'Y', 4}, {u"u", 'U', 4}, {u"i", 'I', 4},
-                     {u"o", 'O', 4}, {u"p", 'P', 4}, {u"'", 0xDE, 4}, {u";", 0xBA, 8}};
-const Key kRow2[] = {{u"a", 'A', 6}, {u"s", 'S', 4}, {u"d", 'D', 4}, {u"f", 'F', 4},
-                     {u"g", 'G', 4}, {u"h", 'H', 4}, {u"j", 'J', 4}, {u"k", 'K', 4},
-                     {u"l", 'L', 4}, {u"Enter", VK_RETURN, 10}};
-const Key kRow3[] = {{u"Shift", VK_SHIFT, 8}, {u"z", 'Z', 4}, {u"x", 'X', 4}, {u"c", 'C', 4},
+// The Pocket PC's keyboard: five rows of the same width (56 quarters of a key), Esc to
+// Backspace, Tab to "]", CAP to "'", Shift to Enter, and Ctl, "`", "\", the space bar and the
+// four arrows along the bottom.
+const Key kRow0[] = {{u"Esc", VK_ESCAPE, 4}, {u"1", '1', 4}, {u"2", '2', 4}, {u"3", '3', 4},
+                     {u"4", '4', 4}, {u"5", '5', 4}, {u"6", '6', 4}, {u"7", '7', 4},
+                     {u"8", '8', 4}, {u"9", '9', 4}, {u"0", '0', 4}, {u"-", 0xBD, 4},
+                     {u"=", 0xBB, 4}, {u"\u2190", VK_BACK, 4}};
+const Key kRow1[] = {{u"Tab", VK_TAB, 8}, {u"q", 'Q', 4}, {u"w", 'W', 4}, {u"e", 'E', 4},
+                     {u"r", 'R', 4}, {u"t", 'T', 4}, {u"y", 'Y', 4}, {u"u", 'U', 4},
+                     {u"i", 'I', 4}, {u"o", 'O', 4}, {u"p", 'P', 4}, {u"[", 0xDB, 4},
+                     {u"]", 0xDD, 4}};
+const Key kRow2[] = {{u"CAP", VK_CAPITAL, 10}, {u"a", 'A', 4}, {u"s", 'S', 4}, {u"d", 'D', 4},
+                     {u"f", 'F', 4}, {u"g", 'G', 4}, {u"h", 'H', 4}, {u"j", 'J', 4},
+                     {u"k", 'K', 4}, {u"l", 'L', 4}, {u";", 0xBA, 4}, {u"'", 0xDE, 6}};
+const Key kRow3[] = {{u"Shift", VK_SHIFT, 10}, {u"z", 'Z', 4}, {u"x", 'X', 4}, {u"c", 'C', 4},
                      {u"v", 'V', 4}, {u"b", 'B', 4}, {u"n", 'N', 4}, {u"m", 'M', 4},
-                     {u",", 0xBC, 4}, {u".", 0xBE, 4}, {u"/", 0xBF, 4}, {u"?", 0xBF, 4}};
-const Key kRow4[] = {{u"", VK_SPACE, 52}};
+                     {u",", 0xBC, 4}, {u".", 0xBE, 4}, {u"/", 0xBF, 4}, {u"\u21b5", VK_RETURN, 6}};
+const Key kRow4[] = {{u"Ctl", VK_CONTROL, 8}, {u"`", 0xC0, 4}, {u"\\", 0xDC, 4},
+                     {u"", VK_SPACE, 24}, {u"\u2193", VK_DOWN, 4}, {u"\u2191", VK_UP, 4},
+                     {u"\u2190", VK_LEFT, 4}, {u"\u2192", VK_RIGHT, 4}};
 
 struct Row {
     const Key* keys;
@@ -46,7 +51,7 @@ const Row kRows[] = {{kRow0, std::size(kRow0)}, {kRow1, std::size(kRow1)},
                      {kRow4, std::size(kRow4)}};
 
 struct Panel {
-    bool shift = false;
+    bool shift = false, control = false, caps = false;
     int pressedRow = -1, pressedKey = -1;
 };
 
@@ -85,27 +90,39 @@ bool KeyAt(const RECT& client, POINT pt, int& row, int& key)
     return false;
 }
 
-std::u16string LabelOf(const Key& key, bool shift)
+std::u16string LabelOf(const Key& key, bool upper)
 {
     std::u16string label = key.label;
-    if (shift && label.size() == 1 && label[0] >= u'a' && label[0] <= u'z')
+    if (upper && label.size() == 1 && label[0] >= u'a' && label[0] <= u'z')
         label[0] = char16_t(label[0] - u'a' + u'A');
     return label;
 }
 
+bool IsLetter(const Key& key) { return key.vk >= 'A' && key.vk <= 'Z'; }
+
 void Press(Panel* p, const Key& key)
 {
+    // Shift and Ctl hold for the next key; CAP stays until tapped again and shifts letters only.
     if (key.vk == VK_SHIFT) {
         p->shift = !p->shift;
         return;
     }
-    // "?" is Shift and "/", as on the hardware keyboard.
-    bool shift = p->shift || (key.label[0] == u'?');
+    if (key.vk == VK_CONTROL) {
+        p->control = !p->control;
+        return;
+    }
+    if (key.vk == VK_CAPITAL) {
+        p->caps = !p->caps;
+        return;
+    }
+    bool shift = IsLetter(key) ? p->shift != p->caps : p->shift;
+    if (p->control) keybd_event(VK_CONTROL, 0x1D, 0, 0);
     if (shift) keybd_event(VK_SHIFT, 0x2A, 0, 0);
     keybd_event(key.vk, 0, 0, 0);
     keybd_event(key.vk, 0, KEYEVENTF_KEYUP, 0);
     if (shift) keybd_event(VK_SHIFT, 0x2A, KEYEVENTF_KEYUP, 0);
-    p->shift = false;
+    if (p->control) keybd_event(VK_CONTROL, 0x1D, KEYEVENTF_KEYUP, 0);
+    p->shift = p->control = false;
 }
 
 void Paint(HWND hwnd, Panel* p)
@@ -122,11 +139,12 @@ void Paint(HWND hwnd, Panel* p)
             const Key& key = kRows[r].keys[k];
             RECT kr = KeyRect(client, r, k);
             bool down = (r == p->pressedRow && k == p->pressedKey) ||
-                        (key.vk == VK_SHIFT && p->shift);
+                        (key.vk == VK_SHIFT && p->shift) || (key.vk == VK_CONTROL && p->control) ||
+                        (key.vk == VK_CAPITAL && p->caps);
             FillSolid(dc, kr, GetSysColor(down ? COLOR_HIGHLIGHT : COLOR_WINDOW));
             FrameSolid(dc, kr, frame);
             SetTextColor(dc, GetSysColor(down ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-            std::u16string label = LabelOf(key, p->shift);
+            std::u16string label = LabelOf(key, p->shift != p->caps);
             DrawTextW(dc, label.c_str(), int(label.size()), &kr,
                       DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
         }

@@ -9,7 +9,10 @@
 //                                    personal information program and the Phone; reports
 //                                    "Icon.<name>" as a checksum of each icon's pixels (0: no
 //                                    icon)
+//   sip                              raises the input panel, as a program's input button
+//                                    would, and keeps it up until the device stops
 #include <windows.h>
+#include <aygshell.h>
 #include <shellapi.h>
 
 #include <string.h>
@@ -112,6 +115,14 @@ int Icons()
     return 0;
 }
 
+int RaiseInputPanel()
+{
+    if (!SHSipPreference(nullptr, SIP_UP)) return 1;
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    return 0;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int)
@@ -125,6 +136,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int)
     int result = 2;
     if (wcscmp(command, TEXT("copydata")) == 0) result = CopyData(args);
     else if (wcscmp(command, TEXT("icons")) == 0) result = Icons();
+    else if (wcscmp(command, TEXT("sip")) == 0) result = RaiseInputPanel();
     RegCloseKey(g_report);
     return result;
 }
