@@ -445,7 +445,7 @@ TEST_F(Installer, ASetupLibraryCanCancelTheRemoval)
     EXPECT_FALSE(fs::exists(hostPath("Program Files/Test Package/readme.txt")));
 }
 
-// ---- cabinets ------------------------------------------------------------------------------------
+// ---- cabinets -----------------------------------------------------------------------------------
 
 const std::string kCabinets = TEST_CABINET_DIR;
 
@@ -457,8 +457,8 @@ std::string CabinetWith(const std::vector<cabwiz::CabEntry>& files, bool compres
 }
 
 // A _setup.xml installing the file `source` of the cabinet as \Program Files\Broken\a.txt.
-std::string SetupXml(const std::string& source = "a.txt", const std::string& folder = "%InstallDir%",
-                     const std::string& prolog = "")
+std::string SetupXml(const std::string& source = "a.txt",
+                     const std::string& folder = "%InstallDir%", const std::string& prolog = "")
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + prolog +
            "<wap-provisioningdoc>\n"
@@ -592,7 +592,8 @@ TEST_F(Cabinets, RefusesABrokenCabinetInOneLineAndChangesNothing)
              return CabinetWith(
                  {{"_setup.xml",
                    SetupXml("a.txt", "%InstallDir%",
-                            "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;\">]>\n")},
+                            "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\">"
+                            "<!ENTITY b \"&a;&a;&a;\">]>\n")},
                   {"a.txt", text}});
          },
          "_setup.xml has a document type declaration"},

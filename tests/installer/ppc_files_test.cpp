@@ -49,7 +49,10 @@ std::string ReadHostFile(const fs::path& path)
 class DeviceFiles : public ::testing::Test {
 protected:
     fs::path host(const std::string& name) { return fs::path(device.dir()).parent_path() / name; }
-    fs::path inDevice(const std::string& relative) { return fs::path(device.dir()) / "fs" / relative; }
+    fs::path inDevice(const std::string& relative)
+    {
+        return fs::path(device.dir()) / "fs" / relative;
+    }
 
     TestDevice device;
 };
@@ -114,10 +117,13 @@ TEST_F(DeviceFiles, LogFollowsUntilTheDeviceStops)
     std::string command = "'" + std::string(PPC_BINARY) + "' -d '" + device.dir() + "' log -f";
     FILE* follow = popen(command.c_str(), "r");
     ASSERT_TRUE(follow);
+    // Its first line (the boot's) says it is connected and reading.
+    char first[4096];
+    ASSERT_TRUE(fgets(first, sizeof first, follow));
+    std::string text = first;
     uint32_t pid = device.run(u"\\Windows\\wceload.exe", u"/uninstall \"Nothing Here\"");
     EXPECT_EQ(device.waitExit(pid), 2u);
     device.shutdown();
-    std::string text;
     char buffer[4096];
     while (size_t n = fread(buffer, 1, sizeof buffer, follow)) text.append(buffer, n);
     EXPECT_EQ(pclose(follow), 0);

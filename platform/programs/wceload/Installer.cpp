@@ -524,8 +524,9 @@ std::unique_ptr<PackageFiles> OpenPackage(const std::u16string& packagePath, Man
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD error = GetLastError();
-        log.error(IsMissing(error) ? Narrow(path) + " does not exist"
-                                   : "cannot reach " + Narrow(path) + " (" + ErrorText(error) + ")");
+        log.error(IsMissing(error)
+                      ? Narrow(path) + " does not exist"
+                      : "cannot reach " + Narrow(path) + " (" + ErrorText(error) + ")");
         return nullptr;
     }
     std::vector<std::string> errors;

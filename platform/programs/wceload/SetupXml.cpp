@@ -41,13 +41,12 @@ struct XmlFree {
     void operator()(xmlChar* p) const { xmlFree(p); }
 };
 
-// An attribute's value as device text; nullopt when absent, why set when it is not UTF-8.
+// An attribute's value as device text; nullopt when absent. libxml2 hands out UTF-8 only.
 std::optional<std::u16string> Attribute(xmlNode* node, const char* name)
 {
     std::unique_ptr<xmlChar, XmlFree> value(xmlGetProp(node, BAD_CAST name));
     if (!value) return std::nullopt;
-    auto text = DecodeUtf8(reinterpret_cast<const char*>(value.get()));
-    return text ? text : std::optional<std::u16string>(u"\uFFFD");
+    return DecodeUtf8(reinterpret_cast<const char*>(value.get())).value_or(u"");
 }
 
 bool Named(xmlNode* node, const char* name)
@@ -66,7 +65,8 @@ std::vector<xmlNode*> Children(xmlNode* parent, std::vector<std::string>* errors
             if (!xmlIsBlankNode(n))
                 errors->push_back(At(xmlGetLineNo(n)) + "text where only elements may be");
         } else if (n->type == XML_ENTITY_REF_NODE) {
-            errors->push_back(At(xmlGetLineNo(n)) + "an entity reference where only elements may be");
+            errors->push_back(At(xmlGetLineNo(n)) +
+                              "an entity reference where only elements may be");
         }
     }
     return out;
@@ -159,7 +159,10 @@ public:
     }
 
 private:
-    void fail(xmlNode* n, const std::string& text) { errors_->push_back(At(xmlGetLineNo(n)) + text); }
+    void fail(xmlNode* n, const std::string& text)
+    {
+        errors_->push_back(At(xmlGetLineNo(n)) + text);
+    }
 
     // The value of a type or value attribute after its translation attribute is applied.
     bool translated(xmlNode* n, const char* attribute, bool installDirKnown, std::u16string* out)
@@ -488,8 +491,8 @@ bool ParseSetupXml(std::string_view bytes, Manifest* m, std::vector<std::string>
         std::string message = e && e->message ? e->message : "not well-formed";
         while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
             message.pop_back();
-        errors->push_back((e ? At(e->line) : std::string()) + "_setup.xml is not well-formed XML: " +
-                          message);
+        errors->push_back((e ? At(e->line) : std::string()) +
+                          "_setup.xml is not well-formed XML: " + message);
         xmlFreeParserCtxt(context);
         return false;
     }
