@@ -66,6 +66,14 @@ gfx::Region Server::visibleRegion(const Window* w, bool clientArea, bool withChi
     return vis;
 }
 
+void Server::setNeedsPaint(Window* w, bool needs)
+{
+    w->paintPending = needs;
+    if (!w->thread) return;
+    if (needs) w->thread->painting.insert(w->hwnd);
+    else w->thread->painting.erase(w->hwnd);
+}
+
 // Adds r (client coordinates) to w's update region.
 static void AddUpdate(Server& s, Window* w, const gfx::Region& r, bool erase)
 {
@@ -73,7 +81,7 @@ static void AddUpdate(Server& s, Window* w, const gfx::Region& r, bool erase)
     gfx::Region part = r & gfx::Region(gfx::Rect{0, 0, cr.width(), cr.height()});
     if (part.Empty()) return;
     w->update.Union(part);
-    w->needsPaint = true;
+    s.setNeedsPaint(w, true);
     w->needsErase |= erase;
 }
 
@@ -113,7 +121,8 @@ void Server::exposeBehind(const RectI& screen, Window* except)
             Window* w = gone.back();
             gone.pop_back();
             w->update.Clear();
-            w->needsPaint = w->needsErase = false;
+            setNeedsPaint(w, false);
+            w->needsErase = false;
             gone.insert(gone.end(), w->children.begin(), w->children.end());
         }
     }
@@ -161,8 +170,8 @@ static void InvalidateTree(Server& s, Window* w, const Invalidate& req)
             gfx::Rect v = gfx::Normalized(ToGfx(req.rect));
             w->update.Subtract(v);
         }
-        w->needsPaint = !w->update.Empty();
-        if (!w->needsPaint) w->needsErase = false;
+        s.setNeedsPaint(w, !w->update.Empty());
+        if (!w->needsPaint()) w->needsErase = false;
     } else if (s.isVisible(w)) {
         RectI cr = s.clientRect(w);
         gfx::Rect r = req.whole ? gfx::Rect{0, 0, cr.width(), cr.height()}
@@ -217,7 +226,7 @@ void Server::onBeginPaint(Connection* c, BeginPaint& req)
     r.erase = w->needsErase;
     if (req.take == kUpdateTake) {
         w->update.Clear();
-        w->needsPaint = false;
+        setNeedsPaint(w, false);
         w->needsErase = false;
     } else if (req.take == kUpdateErase) {
         w->needsErase = false;

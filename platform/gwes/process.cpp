@@ -224,13 +224,14 @@ Thread* Server::attachThread(Connection* c, const Hello& hello, u32& error)
 // A thread's connection ended: the thread is gone with its windows and everything it waited on.
 void Server::detachThread(Thread* t)
 {
-    std::vector<Window*> owned;
-    for (auto& [h, w] : windows)
-        if (w->thread == t && !w->parent) owned.push_back(w.get());
-    for (auto& [h, w] : windows)
-        if (w->thread == t && w->parent && w->parent->thread != t) owned.push_back(w.get());
-    for (Window* w : owned) {
-        if (!window(w->hwnd)) continue;   // already gone with an ancestor
+    std::vector<u32> owned;
+    for (u32 h : t->windows)
+        if (Window* w = window(h); w && !w->parent) owned.push_back(h);
+    for (u32 h : t->windows)
+        if (Window* w = window(h); w && w->parent && w->parent->thread != t) owned.push_back(h);
+    for (u32 top : owned) {
+        Window* w = window(top);
+        if (!w) continue;   // already gone with an ancestor
         std::vector<u32> order;
         destroySubtree(w, order);
         // Windows of other threads inside the subtree (children in the shell's taskbar, say)

@@ -97,8 +97,9 @@ bool Server::tryComplete(Thread* t)
             completeWait(t, e);
             return true;
         }
-        for (auto& [h, win] : windows) {
-            if (win->thread != t || !win->needsPaint || win->destroying) continue;
+        for (u32 h : t->painting) {
+            Window* win = window(h);
+            if (!win || win->destroying) continue;
             if (!InFilter(g, win->hwnd, kWmPaint)) continue;
             e.kind = EventKind::Message;
             e.msg.hwnd = win->hwnd;

@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -77,6 +78,8 @@ struct Thread {
     bool quitPending = false;
     i32 quitCode = 0;
     int64_t lastRead = 0;           // device time the thread last asked for messages
+    std::set<u32> windows;          // the windows it made
+    std::set<u32> painting;         // those of them with something to paint, oldest first
     u32 focus = 0;                  // the thread's focus window
     u32 active = 0;                 // the thread's active window
     std::shared_ptr<KernelObject> object;   // what its handles wait on
@@ -97,6 +100,7 @@ struct Process {
     u32 exitCode = 259;             // STILL_ACTIVE while running
     int pidfd = -1;
     std::vector<std::unique_ptr<Thread>> threads;
+    u32 windows = 0;                // windows its threads made that still exist
     int64_t startedWall = 0;
 };
 
@@ -139,6 +143,13 @@ struct RectI {
     bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
 
+// What one process may make at most: far more than any real program of the device needs, and
+// few enough that a runaway program cannot exhaust the server (CE runs at most 32 processes;
+// 32 of them at the quota stay under what one list may hold). Lists of windows still come in
+// pages of kWindowsPerPage, so that a device with more processes lists every window.
+constexpr u32 kMaxWindowsPerProcess = 2000;
+constexpr u32 kWindowsPerPage = 1024;
+
 struct Window {
     u32 hwnd = 0;
     Window* parent = nullptr;       // null for a top-level window
@@ -151,8 +162,12 @@ struct Window {
     u64 userData = 0;
     RectI rect;                     // in the parent's client coordinates (screen for top-level)
     bool destroying = false;
+    // where it stands among its siblings, as the last walk of its list found (view.cpp)
+    size_t siblingIndex = 0;
+    u64 childrenWalked = 0;         // the walk that last numbered its children
     // painting
-    bool needsPaint = false;
+    bool paintPending = false;      // set through Server::setNeedsPaint, which indexes it
+    bool needsPaint() const { return paintPending; }
     bool needsErase = false;
     gfx::Region update;             // client coordinates
 };
@@ -289,6 +304,7 @@ struct Server {
     bool viewDirty = true;
     u32 viewProcessSlots[kViewProcesses] = {};
     u32 viewWindowSlots[kViewWindows] = {};   // the window each slot is for
+    u64 viewWalk = 0, topLevelWalked = 0;     // walks numbering sibling lists (view.cpp)
     u32 viewPublished[kViewWindows] = {};     // the window each slot shows
     static u32 viewSlotOf(u32 hwnd) { return (hwnd >> 1) % kViewWindows; }
     void publishWindows();
@@ -396,6 +412,8 @@ struct Server {
     // Adds rect (client coordinates) to w's update region; null: the whole window repaints, with
     // its frame and every descendant (it was shown, moved or sized).
     void invalidate(Window* w, const RectI* clientRect, bool erase);
+    // Whether w has a WM_PAINT coming; its thread's GetMessage looks only at the windows marked.
+    void setNeedsPaint(Window* w, bool needs);
     // The screen area was uncovered: the windows now visible there repaint it.
     void exposeBehind(const RectI& screen, Window* except);
     // What of w (its client area, or the whole window) shows on the screen, in screen coordinates.

@@ -176,6 +176,9 @@ void Server::freeWindow(Window* w)
     std::erase(siblings(w), w);
     purgeWindow(hwnd);
     if (foreground == hwnd) foreground = 0;
+    if (w->thread) w->thread->painting.erase(hwnd);
+    if (w->thread && w->thread->windows.erase(hwnd) && w->thread->process->windows > 0)
+        --w->thread->process->windows;
     windows.erase(hwnd);
 }
 
@@ -252,6 +255,11 @@ void Server::onCreateWindow(Connection* c, CreateWindow& req)
         reply(c, r);
         return;
     }
+    if (t->process->windows >= kMaxWindowsPerProcess) {
+        r.error = kErrNotEnoughMemory;
+        reply(c, r);
+        return;
+    }
     auto w = std::make_unique<Window>();
     w->hwnd = nextWindow;
     nextWindow += 2;
@@ -296,6 +304,8 @@ void Server::onCreateWindow(Connection* c, CreateWindow& req)
         bringToFront(w.get());
     }
     r.window = describe(w.get());
+    ++t->process->windows;
+    t->windows.insert(w->hwnd);
     windows[w->hwnd] = std::move(w);
     reply(c, r);
 }
@@ -496,14 +506,16 @@ void Server::onRelatives(Connection* c, Relatives& req)
 {
     Relatives::Reply r;
     if (req.relation == Relation::Children) {
-        if (!req.hwnd) {
-            for (Window* w : topLevel)
-                if (!w->destroying) r.windows.push_back(w->hwnd);
-        } else if (Window* w = window(req.hwnd)) {
-            for (Window* child : w->children)
-                if (!child->destroying) r.windows.push_back(child->hwnd);
-        } else {
-            r.error = kErrInvalidWindowHandle;
+        const std::vector<Window*>* list = &topLevel;
+        if (req.hwnd) {
+            Window* w = window(req.hwnd);
+            if (!w) { r.error = kErrInvalidWindowHandle; reply(c, r); return; }
+            list = &w->children;
+        }
+        for (Window* w : *list) {
+            if (w->destroying) continue;
+            if (r.total++ >= req.start && r.windows.size() < kWindowsPerPage)
+                r.windows.push_back(w->hwnd);
         }
         reply(c, r);
         return;

@@ -536,13 +536,18 @@ struct SetWindowPos {
 };
 
 // Windows related to one: its children or the top-level windows (hwnd 0) in z-order, or one
-// relative by a GW_ code.
+// relative by a GW_ code. A list longer than a reply holds comes in pages: the reply has the
+// windows from index `start` on and the length of the whole list, and the client asks again
+// from where the page ended.
 enum class Relation : u8 { Children = 0, Step = 1 };
 struct Relatives {
     static constexpr Op op = Op::Relatives;
-    u32 hwnd = 0; Relation relation = Relation::Children; u32 command = 0;
-    PROTO_FIELDS(hwnd, relation, command)
-    struct Reply { u32 error = 0; std::vector<u32> windows; PROTO_FIELDS(error, windows) };
+    u32 hwnd = 0; Relation relation = Relation::Children; u32 command = 0; u32 start = 0;
+    PROTO_FIELDS(hwnd, relation, command, start)
+    struct Reply {
+        u32 error = 0; std::vector<u32> windows; u32 total = 0;
+        PROTO_FIELDS(error, windows, total)
+    };
 };
 
 struct FindWindow {
@@ -1011,15 +1016,19 @@ struct Type {
     using Reply = Status;
 };
 
+// The window tree, in pages as Relatives: the records from index `start` on, and how many
+// there are in all.
 struct ListWindows {
     static constexpr Op op = Op::ListWindows;
-    PROTO_EMPTY
+    u32 start = 0;
+    PROTO_FIELDS(start)
     struct Reply {
         std::vector<WindowRecord> windows;   // depth-first, top-level windows in z-order
         std::vector<u32> depth;
         std::vector<Text> modules;           // image of each window's process
         u32 foreground = 0, focus = 0, capture = 0, active = 0, desktop = 0;
-        PROTO_FIELDS(windows, depth, modules, foreground, focus, capture, active, desktop)
+        u32 total = 0;
+        PROTO_FIELDS(windows, depth, modules, foreground, focus, capture, active, desktop, total)
     };
 };
 

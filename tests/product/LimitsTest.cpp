@@ -234,3 +234,23 @@ TEST_F(DeviceLimits, AProgramCannotCloseAnotherProgramsHandles)
     EXPECT_EQ(d.overlay().windows, 3u);
     expectStillUsable();
 }
+
+// A program may make 2,000 windows and no more (ERROR_NOT_ENOUGH_MEMORY); with three such
+// programs the device holds more top-level windows than one reply of a list carries, and
+// EnumWindows and the window list still carry every one of them.
+TEST_F(DeviceLimits, EachProgramHasAWindowQuotaAndListsCarryEveryWindow)
+{
+    const size_t before = d.device.windows().windows.size();
+    d.device.run(kHog, u"windows 2050");
+    EXPECT_EQ(d.device.regDword(kHogReport, u"Windows"), 2000u);
+    EXPECT_EQ(d.device.regDword(kHogReport, u"WindowsError"), 8u);
+    for (int i = 0; i < 2; ++i) d.device.run(kHog, u"windows 2000");
+    EXPECT_EQ(d.device.regDword(kHogReport, u"WindowsError"), 0u);
+    const size_t listed = d.device.windows().windows.size();
+    EXPECT_EQ(listed, before + 6000);
+    // The last program's EnumWindows saw its own and everyone else's top-level windows.
+    const uint32_t enumerated = *d.device.regDword(kHogReport, u"Enumerated");
+    EXPECT_GT(enumerated, 6000u);
+    EXPECT_LE(enumerated, listed);
+    expectStillUsable();
+}

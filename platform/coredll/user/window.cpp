@@ -295,6 +295,20 @@ ATOM Register(const WNDCLASSW* wc)
 
 void CallCreateHook(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { CallLocalWindow(hwnd, msg, wp, lp); }
 
+// The children of parent (the top-level windows for null) in z-order, gathered page by page
+// when there are more than one reply holds.
+std::vector<uint32_t> ListChildren(HWND parent)
+{
+    std::vector<uint32_t> all;
+    proto::Relatives::Reply r;
+    do {
+        r = Call(proto::Relatives{Wire(parent), proto::Relation::Children, 0,
+                                  uint32_t(all.size())});
+        all.insert(all.end(), r.windows.begin(), r.windows.end());
+    } while (!r.error && !r.windows.empty() && all.size() < r.total);
+    return all;
+}
+
 }  // namespace
 
 extern "C" {
@@ -731,8 +745,7 @@ BOOL WINAPI EnumWindows(WNDENUMPROC proc, LPARAM param)
             if (!proc(FromWire<HWND>(walk->windows[i]), param)) return FALSE;
         return TRUE;
     }
-    proto::Relatives::Reply r = Call(proto::Relatives{0, proto::Relation::Children, 0});
-    for (uint32_t h : r.windows)
+    for (uint32_t h : ListChildren(nullptr))
         if (!proc(FromWire<HWND>(h), param)) return FALSE;
     return TRUE;
 }
@@ -749,9 +762,7 @@ BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param)
         }
         return TRUE;
     }
-    proto::Relatives::Reply r =
-        Call(proto::Relatives{Wire(parent), proto::Relation::Children, 0});
-    for (uint32_t h : r.windows) {
+    for (uint32_t h : ListChildren(parent)) {
         if (!proc(FromWire<HWND>(h), param)) return FALSE;
         if (!EnumChildWindows(FromWire<HWND>(h), proc, param)) return FALSE;
     }

@@ -290,17 +290,24 @@ Result Device::waitExit(uint32_t pid, uint32_t* exitCode, uint32_t maxDeviceMs)
 
 WindowList Device::windows()
 {
-    proto::ListWindows::Reply r;
+    // Page by page, until the list is whole.
     WindowList list;
-    if (!call(proto::ListWindows{}, r)) return list;
-    for (size_t i = 0; i < r.windows.size(); ++i)
-        list.windows.push_back(WindowInfo{r.windows[i], i < r.depth.size() ? r.depth[i] : 0,
-                                          i < r.modules.size() ? r.modules[i] : u""});
-    list.foreground = r.foreground;
-    list.focus = r.focus;
-    list.capture = r.capture;
-    list.active = r.active;
-    list.desktop = r.desktop;
+    proto::ListWindows::Reply r;
+    do {
+        const size_t start = list.windows.size();
+        if (!call(proto::ListWindows{uint32_t(start)}, r)) return WindowList{};
+        for (size_t i = 0; i < r.windows.size(); ++i)
+            list.windows.push_back(WindowInfo{r.windows[i], i < r.depth.size() ? r.depth[i] : 0,
+                                              i < r.modules.size() ? r.modules[i] : u""});
+        if (start == 0) {
+            list.foreground = r.foreground;
+            list.focus = r.focus;
+            list.capture = r.capture;
+            list.active = r.active;
+            list.desktop = r.desktop;
+        }
+    } while (!r.windows.empty() && list.windows.size() < r.total);
+    list.ok = true;
     return list;
 }
 

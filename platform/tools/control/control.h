@@ -44,6 +44,7 @@ struct WindowInfo {
 };
 
 struct WindowList {
+    bool ok = false;   // false: the device did not answer, and the list is not the device's
     std::vector<WindowInfo> windows;
     uint32_t foreground = 0, focus = 0, capture = 0, active = 0, desktop = 0;
     const WindowInfo* find(uint32_t hwnd) const;

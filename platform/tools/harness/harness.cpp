@@ -103,27 +103,32 @@ uint32_t TestDevice::waitExit(uint32_t pid, std::chrono::milliseconds limit)
     return code;
 }
 
-control::WindowList TestDevice::windows() { return device_.windows(); }
+control::WindowList TestDevice::windows()
+{
+    control::WindowList list = device_.windows();
+    if (!list.ok) throw Failure("windows: lost the connection to the device (device " + dir_ + ")");
+    return list;
+}
 
 uint32_t TestDevice::findWindow(std::u16string_view className, const std::u16string* title)
 {
-    control::WindowList list = device_.windows();
+    control::WindowList list = windows();
     const control::WindowInfo* w = list.find(className, title);
     return w ? w->record.hwnd : 0;
 }
 
-uint32_t TestDevice::foreground() { return device_.windows().foreground; }
+uint32_t TestDevice::foreground() { return windows().foreground; }
 
 std::u16string TestDevice::foregroundTitle()
 {
-    control::WindowList list = device_.windows();
+    control::WindowList list = windows();
     const control::WindowInfo* w = list.find(list.foreground);
     return w ? w->record.text : u"";
 }
 
 proto::WindowRecord TestDevice::window(uint32_t hwnd)
 {
-    control::WindowList list = device_.windows();
+    control::WindowList list = windows();
     const control::WindowInfo* w = list.find(hwnd);
     if (!w) throw Failure("no window " + std::to_string(hwnd));
     return w->record;

@@ -89,6 +89,7 @@ std::string Hex(uint32_t v)
 int Windows(Device& d, bool json)
 {
     control::WindowList list = d.windows();
+    if (!list.ok) return Fail("lost the connection to the device");
     if (json) {
         std::printf("{\"foreground\":\"%s\",\"focus\":\"%s\",\"capture\":\"%s\",\"active\":\"%s\","
                     "\"desktop\":\"%s\",\"windows\":[",
