@@ -69,11 +69,21 @@ void Server::publishWindows()
         if (owner != hwnd) ++unpublished;
     }
 
-    auto links = [this](const Window* w, u32& next, u32& prev) {
+    // Where each window stands among its siblings, found by one walk of each list this publish
+    // needs: a search of the list for every slot would cost slots x siblings, and a device may
+    // hold tens of thousands of top-level windows.
+    const u64 walk = ++viewWalk;
+    auto links = [this, walk](const Window* w, u32& next, u32& prev) {
         const std::vector<Window*>& list = w->parent ? w->parent->children : topLevel;
-        auto pos = std::find(list.begin(), list.end(), w);
-        next = pos != list.end() && pos + 1 != list.end() ? (*(pos + 1))->hwnd : 0;
-        prev = pos != list.begin() && pos != list.end() ? (*(pos - 1))->hwnd : 0;
+        u64& walked = w->parent ? w->parent->childrenWalked : topLevelWalked;
+        if (walked != walk) {
+            for (size_t i = 0; i < list.size(); ++i) list[i]->siblingIndex = i;
+            walked = walk;
+        }
+        const size_t at = w->siblingIndex;
+        if (at >= list.size() || list[at] != w) { next = prev = 0; return; }
+        next = at + 1 < list.size() ? list[at + 1]->hwnd : 0;
+        prev = at > 0 ? list[at - 1]->hwnd : 0;
     };
     // Records are compared with what their slots hold; only the slots that change are written.
     std::vector<std::pair<u32, ViewWindow>> changes;
@@ -81,32 +91,34 @@ void Server::publishWindows()
         if (!viewWindowSlots[i] && !viewPublished[i]) continue;
         ViewWindow v{};
         if (const Window* w = viewWindowSlots[i] ? window(viewWindowSlots[i]) : nullptr) {
-            WindowRecord r = describe(w);
-            v.hwnd = r.hwnd;
-            v.parent = r.parent;
-            v.owner = r.owner;
-            v.pid = r.pid;
-            v.tid = r.tid;
+            // From the window itself, not through describe(): this runs for every slot on
+            // every publish, and copying each name and title would dominate it.
+            v.hwnd = w->hwnd;
+            v.parent = w->parent ? w->parent->hwnd : 0;
+            v.owner = w->owner;
+            v.pid = w->thread ? w->thread->process->pid : 0;
+            v.tid = w->thread ? w->thread->tid : 0;
             links(w, v.next, v.prev);
             v.child = w->children.empty() ? 0 : w->children.front()->hwnd;
             v.lastChild = w->children.empty() ? 0 : w->children.back()->hwnd;
-            v.style = r.style;
-            v.exStyle = r.exStyle;
-            v.classStyle = r.classStyle;
-            v.id = r.id;
-            v.userData = r.userData;
-            v.window[0] = r.window.left, v.window[1] = r.window.top;
-            v.window[2] = r.window.right, v.window[3] = r.window.bottom;
-            v.client[0] = r.client.left, v.client[1] = r.client.top;
-            v.client[2] = r.client.right, v.client[3] = r.client.bottom;
-            v.visible = r.visible;
-            v.enabled = r.enabled;
+            v.style = w->style;
+            v.exStyle = w->exStyle;
+            v.classStyle = w->classStyle;
+            v.id = w->id;
+            v.userData = w->userData;
+            const RectI sr = screenRect(w), cr = clientRect(w);
+            v.window[0] = sr.left, v.window[1] = sr.top;
+            v.window[2] = sr.right, v.window[3] = sr.bottom;
+            v.client[0] = cr.left, v.client[1] = cr.top;
+            v.client[2] = cr.right, v.client[3] = cr.bottom;
+            v.visible = isVisible(w);
+            v.enabled = isEnabled(w);
             v.destroying = w->destroying;
-            v.classLength = u16(std::min<size_t>(r.className.size(), 0xFFFF));
-            v.textLength = u16(std::min<size_t>(r.text.size(), 0xFFFF));
-            std::memcpy(v.className, r.className.data(),
-                        std::min<size_t>(r.className.size(), kViewClassChars) * 2);
-            std::memcpy(v.text, r.text.data(), std::min<size_t>(r.text.size(), kViewTextChars) * 2);
+            v.classLength = u16(std::min<size_t>(w->className.size(), 0xFFFF));
+            v.textLength = u16(std::min<size_t>(w->text.size(), 0xFFFF));
+            std::memcpy(v.className, w->className.data(),
+                        std::min<size_t>(w->className.size(), kViewClassChars) * 2);
+            std::memcpy(v.text, w->text.data(), std::min<size_t>(w->text.size(), kViewTextChars) * 2);
         }
         const ViewWindow& slot = status->windows[i];
         if (std::memcmp(reinterpret_cast<const uint8_t*>(&slot) + 4,
