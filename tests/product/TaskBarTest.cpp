@@ -281,6 +281,48 @@ INSTANTIATE_TEST_SUITE_P(Profiles, OverflowItems,
                          ::testing::Values(OverflowCase{"wm6", 1}, OverflowCase{"wm6-vga", 2}),
                          [](const auto& info) { return info.param.scale == 1 ? "Qvga" : "Vga"; });
 
+class TodayTray : public ::testing::TestWithParam<OverflowCase> {};
+
+// On Windows Mobile 6 the Today screen's taskbar has no clock: its tray icons sit next to the
+// smart button, and the task bar, which leaves room for them, covers none of them.
+TEST_P(TodayTray, TheBarLeavesTheIconsTheShellDrawsOnTheTodayScreen)
+{
+    const OverflowCase c = GetParam();
+    const int s = c.scale;
+    DknobDevice d(c.profile);
+    d.storeSettings({0, 0, 400, 1, 2, 0});   // "Show Clock and 2 Icons", the bar hidden at start
+    d.start();
+    ASSERT_EQ(d.device.foregroundTitle(), u"Desktop");
+    const Rect button = d.overlay().button.rect;
+    auto trayWhite = [&](const Screen& screen, int from) {
+        std::vector<std::pair<int, int>> white;
+        for (int y = 2 * s; y < 24 * s; ++y)
+            for (int x = from; x < button.left; ++x)
+                if ((screen.at(x, y) & 0xFFFFFF) == 0xFFFFFF) white.push_back({x, y});
+        return white;
+    };
+    const Screen plain = d.screenshot();
+    d.savePng(std::string("today-tray-") + c.profile);
+    const auto icons = trayWhite(plain, 120 * s);
+    ASSERT_FALSE(icons.empty());
+
+    d.device.hold((button.left + button.right) / 2, (button.top + button.bottom) / 2, 600ms);
+    d.device.advance(700ms);
+    const OverlayWindow bar = d.overlay().bar;
+    ASSERT_TRUE(bar.visible);
+    const Screen shown = d.screenshot();
+    d.savePng(std::string("today-tray-bar-") + c.profile);
+    // Every icon pixel lies right of the bar and is still there with the bar shown.
+    int leftmost = INT32_MAX;
+    for (const auto& [x, y] : icons) leftmost = std::min(leftmost, x);
+    EXPECT_GE(leftmost, bar.rect.right);
+    EXPECT_EQ(trayWhite(shown, bar.rect.right), icons);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, TodayTray,
+                         ::testing::Values(OverflowCase{"wm6", 1}, OverflowCase{"wm6-vga", 2}),
+                         [](const auto& info) { return info.param.scale == 1 ? "Qvga" : "Vga"; });
+
 TEST(TaskBar, TheMenuButtonShowsTheDesktopOnATapAndTheMainMenuOnAHold)
 {
     Bar bar(0);

@@ -402,6 +402,11 @@ protected:
         device.post(bar, 0x001A);   // WM_SETTINGCHANGE
         device.advance(100ms);
     }
+    void programInFront()
+    {
+        device.run(kNotes);
+        device.advance(600ms);
+    }
 };
 
 TEST_F(ShellLookScenario, TitleFollowsTheProgramInFront)
@@ -420,6 +425,7 @@ TEST_F(ShellLookScenario, TitleFollowsTheProgramInFront)
 // taskbar's next poll; the poll then finds nothing to change.
 TEST_F(ShellLookScenario, TheClockShowsANewTimeOrHourFormatAsSoonAsItIsSet)
 {
+    programInFront();   // the Today screen of Windows Mobile 6 has no clock in its taskbar
     std::vector<uint32_t> at105 = taskBar();
     device.control().setTime(1204635900000LL + 10 * 3600000LL, 0);   // 23:05, shown as 11:05
     std::vector<uint32_t> at1105 = taskBar();
@@ -454,6 +460,7 @@ TEST_F(ShellLookScenario, LimitedClockShowsOnlyWhileTheDesktopIsInFront)
 
 TEST_F(ShellLookScenario, ClockFollowsTheLocaleAndTheAnalogSetting)
 {
+    programInFront();
     std::vector<uint32_t> twelve = taskBar();   // 1:05
     device.control().setLocale(true);
     settingChanged();

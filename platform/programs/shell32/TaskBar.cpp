@@ -206,7 +206,12 @@ TaskBar::View TaskBar::CurrentView() const
         v.title.assign(title, n > 0 ? size_t(n) : 0);
         v.okButton = (GetWindowLongW(v.foreground, GWL_EXSTYLE) & WS_EX_CAPTIONOKBTN) != 0;
     }
-    v.clockShown = !m_clock.limited || v.desktopInFront;
+    // The limited clock shows only on the Today screen. From Windows Mobile 6 (CE 5.2) the Today
+    // screen shows the time itself and its taskbar has none: the tray icons move up to ok.
+    if (v.desktopInFront)
+        v.clockShown = GetMetrics().osVersion < 502;
+    else
+        v.clockShown = !m_clock.limited;
     SYSTEMTIME now;
     GetLocalTime(&now);
     v.hour = now.wHour;

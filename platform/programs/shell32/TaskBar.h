@@ -1,5 +1,6 @@
 // HHTaskBar: the system taskbar along the top of the screen. It shows the start button, the
-// title of the program in front, tray icons, the clock and, at its right end, X or ok; a tap
+// title of the program in front, tray icons, the clock (not on the Today screen from Windows
+// Mobile 6) and, at its right end, X or ok; a tap
 // at that end minimizes the program in front, or answers OK for a window with the caption OK
 // button; a tap on the start button opens the Start menu. It never takes the foreground.
 #pragma once
