@@ -411,4 +411,61 @@ INSTANTIATE_TEST_SUITE_P(Scales, DialogText,
                          ::testing::Values(HeaderCase{"wm6", 1}, HeaderCase{"wm6-vga", 2}),
                          [](const auto& info) { return info.param.scale == 1 ? "Qvga" : "Vga"; });
 
+struct BarLookCase {
+    const char* profile;
+    int scale;
+    bool blue;   // the Windows Mobile 6 look (CE 5.2), else the classic grey
+};
+void PrintTo(const BarLookCase& c, std::ostream* out) { *out << c.profile; }
+
+class EmptyMenuBar : public ::testing::TestWithParam<BarLookCase> {};
+
+// Settings' empty menu bar is its own window below it, shown while it is in front: blue from
+// CE 5.2 on, grey before.
+TEST_P(EmptyMenuBar, HasTheLookOfTheSystemsVersion)
+{
+    const BarLookCase c = GetParam();
+    RunningDknob d(c.profile);
+    d.run();
+    d.command(kSettingsCommand);
+    std::vector<proto::WindowRecord> shown = d.dialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    proto::WindowRecord bar{};
+    for (const control::WindowInfo& w : d.device.windows().windows)
+        if (w.record.className == u"menu_worker" && w.record.owner == shown[0].hwnd) bar = w.record;
+    ASSERT_NE(bar.hwnd, 0u);
+    EXPECT_TRUE(bar.visible);
+    Screen screen = d.screenshot();
+    d.savePng(std::string("settings-menubar-") + c.profile);
+    int blue = 0, all = 0;
+    // The left quarter: away from the input panel's button in the middle.
+    for (int y = bar.window.top + 1; y < bar.window.bottom; ++y)
+        for (int x = bar.window.left; x < bar.window.left + 60 * c.scale; ++x) {
+            uint32_t p = screen.at(x, y);
+            int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            blue += b > r + 40 && b > g + 20;
+            ++all;
+        }
+    if (c.blue)
+        EXPECT_GT(blue, all * 9 / 10);
+    else
+        EXPECT_EQ(blue, 0);
+    d.tapCentre(d.button(shown[0].hwnd, u"Cancel"));
+    d.device.advance(300ms);
+    // Gone with the dialog's activation: the Today screen's own bar is back instead.
+    for (const control::WindowInfo& w : d.device.windows().windows)
+        if (w.record.className == u"menu_worker" && w.record.visible)
+            EXPECT_NE(w.record.owner, shown[0].hwnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, EmptyMenuBar,
+                         ::testing::Values(BarLookCase{"wm6", 1, true},
+                                           BarLookCase{"wm6-vga", 2, true},
+                                           BarLookCase{"wm5", 1, false}),
+                         [](const auto& info) {
+                             std::string n = info.param.profile;
+                             for (char& ch : n) if (ch == '-') ch = '_';
+                             return n;
+                         });
+
 }  // namespace
