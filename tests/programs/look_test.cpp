@@ -183,3 +183,51 @@ TEST_P(Look, TheInputPanelHasTheKeyboardsBottomRow)
     Screenshot(device, shot("input-panel"));
     EXPECT_EQ(device.window(edit).text, u"Ty ae");
 }
+
+// A bold word and the full stop after it are one word to the help viewer: no line starts with
+// the stop. The page repeats "<b>smart</b>." after words of many lengths, so that some of them
+// end lines at any screen width.
+TEST_P(Look, HelpKeepsAWordOfSeveralRunsTogether)
+{
+    uint32_t pid = device.run(u"\\Windows\\peghelp.exe", u"file:runs.htm");
+    device.advance(1000ms);
+    uint32_t viewer = WindowOf(device, pid, u"PegHelp");
+    ASSERT_NE(viewer, 0u);
+    proto::Rect c = device.window(viewer).client;
+    Shot screen = Screenshot(device, shot("help-runs"));
+    auto ink = [&](int x, int y) { return screen.at(x, y) != kWhite; };
+    const int left = c.left, right = std::min<int>(c.right, c.left + 80 * s);
+    int lines = 0;
+    for (int y = c.top; y < c.bottom;) {
+        bool any = false;
+        for (int x = left; x < right && !any; ++x) any = ink(x, y);
+        if (!any) { ++y; continue; }
+        int top = y;
+        while (y < c.bottom) {
+            bool row = false;
+            for (int x = left; x < right && !row; ++x) row = ink(x, y);
+            if (!row) break;
+            ++y;
+        }
+        // The line's first glyph: from its first inked column to the next blank one.
+        int first = -1;
+        for (int x = left; x < right && first < 0; ++x)
+            for (int yy = top; yy < y; ++yy)
+                if (ink(x, yy)) { first = x; break; }
+        int glyphTop = y, glyphBottom = top;
+        for (int x = first; x >= 0 && x < right; ++x) {
+            bool col = false;
+            for (int yy = top; yy < y; ++yy)
+                if (ink(x, yy)) {
+                    col = true;
+                    glyphTop = std::min(glyphTop, yy);
+                    glyphBottom = std::max(glyphBottom, yy + 1);
+                }
+            if (!col) break;
+        }
+        SCOPED_TRACE(testing::Message() << "line at y " << top);
+        EXPECT_GT(glyphBottom - glyphTop, 3 * s);   // a letter, not a lone "."
+        ++lines;
+    }
+    EXPECT_GT(lines, 8);
+}

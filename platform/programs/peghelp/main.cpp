@@ -214,10 +214,16 @@ void Layout(HDC dc, int width)
             p.markers.push_back({left - 4 * g_scale - int(size.cx), y, marker});
         }
         int x = left;
+        // A word may be made of several runs ("<b>smart</b>."): the pieces of the word being
+        // laid out start at wordPiece, at wordX, and wrap to the next line together.
+        size_t wordPiece = p.pieces.size();
+        int wordX = x;
+        bool inWord = false;   // the last run ended in the middle of a word
         for (const peghelp::Run& r : b.runs) {
             if (r.text == u"\n") {
                 x = left;
                 y += lineHeight;
+                inWord = false;
                 continue;
             }
             int font = FontOf(b, r);
@@ -234,14 +240,27 @@ void Layout(HDC dc, int width)
                                       nullptr, &word);
                 GetTextExtentExPointW(dc, r.text.c_str() + pos, int(next - pos), 0, nullptr,
                                       nullptr, &all);
-                if (x + word.cx > right && x > left) {
-                    x = left;
+                bool continuing = pos == 0 && inWord && wordEnd > pos;
+                if (!continuing) {
+                    wordPiece = p.pieces.size();
+                    wordX = x;
+                }
+                if (x + word.cx > right && wordX > left) {
+                    // The whole word goes to the next line, its earlier runs with it.
+                    int dx = left - wordX;
+                    for (size_t k = wordPiece; k < p.pieces.size(); ++k) {
+                        p.pieces[k].x += dx;
+                        p.pieces[k].y += lineHeight;
+                    }
+                    x += dx;
                     y += lineHeight;
+                    wordX = left;
                 }
                 if (wordEnd > pos)
                     p.pieces.push_back({x, y, int(word.cx), font, r.link,
                                         r.text.substr(pos, wordEnd - pos)});
                 x += all.cx;
+                inWord = next == r.text.size() && wordEnd == next && wordEnd > pos;
                 pos = next;
             }
         }
