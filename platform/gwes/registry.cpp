@@ -26,6 +26,7 @@ struct Registry::Key {
     std::u16string folded;
     Key* parent = nullptr;
     int depth = 0;
+    size_t pathLength = 0;   // of its full path, in UTF-16 units
     std::vector<std::unique_ptr<Key>> children;  // sorted by folded name
     std::vector<Value> values;                   // in the order first set
     std::unordered_map<std::u16string, size_t> valueIndex;  // folded name -> index in values
@@ -34,6 +35,12 @@ struct Registry::Key {
 namespace {
 
 using Key = Registry::Key;
+
+// What a value takes in the file, at most: its name and data escaped or in hex, with the line.
+uint64_t ValueBytes(size_t nameLength, size_t dataSize)
+{
+    return 32 + 3 * uint64_t(nameLength) + 4 * uint64_t(dataSize);
+}
 
 constexpr std::u16string_view kRootNames[kRootCount] = {
     u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE", u"HKEY_USERS"};
@@ -105,6 +112,8 @@ Registry::Registry()
         m_roots[i]->id = RootId(static_cast<Root>(i));
         m_roots[i]->name = std::u16string(kRootNames[i]);
         m_roots[i]->folded = base::FoldedKey(kRootNames[i]);
+        m_roots[i]->pathLength = m_roots[i]->name.size();
+        m_bytes += KeyBytes(m_roots[i].get());
         m_keys[m_roots[i]->id] = m_roots[i].get();
     }
 }
@@ -177,6 +186,19 @@ KeyId Registry::Open(KeyId parent, std::u16string_view subPath, RegStatus* why) 
     return key ? key->id : 0;
 }
 
+uint64_t Registry::KeyBytes(const Key* key) const
+{
+    return 64 + 3 * uint64_t(key->pathLength);   // the key's line holds its full path
+}
+
+uint64_t Registry::TreeBytes(const Key* key) const
+{
+    uint64_t bytes = KeyBytes(key);
+    for (const Value& v : key->values) bytes += ValueBytes(v.name.size(), v.data.size());
+    for (const auto& child : key->children) bytes += TreeBytes(child.get());
+    return bytes;
+}
+
 Registry::Key* Registry::AddChild(Key* parent, std::u16string_view name)
 {
     auto key = std::make_unique<Key>();
@@ -185,6 +207,8 @@ Registry::Key* Registry::AddChild(Key* parent, std::u16string_view name)
     key->folded = base::FoldedKey(name);
     key->parent = parent;
     key->depth = parent->depth + 1;
+    key->pathLength = parent->pathLength + 1 + name.size();
+    m_bytes += KeyBytes(key.get());
     Key* raw = key.get();
     parent->children.insert(ChildPosition(parent, raw->folded), std::move(key));
     m_keys[raw->id] = raw;
@@ -209,6 +233,21 @@ KeyId Registry::Create(KeyId parent, std::u16string_view subPath, bool* created,
     if (!valid) {
         if (why)
             *why = RegStatus::InvalidParameter;
+        return 0;
+    }
+    // What the keys still to be made would add, against the cap.
+    uint64_t adding = 0;
+    const Key* walk = at;
+    size_t pathLength = at->pathLength;
+    ForEachComponent(subPath, [&](std::u16string_view name) {
+        pathLength += 1 + name.size();
+        walk = walk ? FindChild(const_cast<Key*>(walk), name) : nullptr;
+        if (!walk) adding += 64 + 3 * uint64_t(pathLength);
+        return true;
+    });
+    if (m_capped && adding && m_bytes + adding > kMaxHiveBytes) {
+        if (why)
+            *why = RegStatus::NotEnoughMemory;
         return 0;
     }
     bool made = false;
@@ -245,6 +284,7 @@ RegStatus Registry::DeleteKey(KeyId parent, std::u16string_view subPath)
         return why;
     if (!key->parent)
         return RegStatus::AccessDenied;
+    m_bytes -= std::min(m_bytes, TreeBytes(key));
     Forget(key);
     auto& siblings = key->parent->children;
     siblings.erase(ChildPosition(key->parent, key->folded));  // destroys the subtree
@@ -262,6 +302,13 @@ RegStatus Registry::SetValue(KeyId id, std::u16string_view name, uint32_t type,
         return RegStatus::InvalidParameter;
     std::u16string folded = base::FoldedKey(name);
     auto it = key->valueIndex.find(folded);
+    const uint64_t old = it == key->valueIndex.end()
+                             ? 0
+                             : ValueBytes(name.size(), key->values[it->second].data.size());
+    const uint64_t now = ValueBytes(name.size(), data.size());
+    if (m_capped && now > old && m_bytes - std::min(m_bytes, old) + now > kMaxHiveBytes)
+        return RegStatus::NotEnoughMemory;   // a change that shrinks the hive always goes
+    m_bytes = m_bytes - std::min(m_bytes, old) + now;
     Value* v;
     if (it != key->valueIndex.end()) {
         v = &key->values[it->second];  // keeps its original spelling and position
@@ -297,6 +344,8 @@ RegStatus Registry::DeleteValue(KeyId id, std::u16string_view name)
     if (it == key->valueIndex.end())
         return RegStatus::NotFound;
     size_t index = it->second;
+    m_bytes -= std::min(m_bytes, ValueBytes(key->values[index].name.size(),
+                                            key->values[index].data.size()));
     key->valueIndex.erase(it);
     key->values.erase(key->values.begin() + index);
     for (auto& [folded, i] : key->valueIndex) {
@@ -792,6 +841,7 @@ bool Registry::FromRegedit4(std::string_view text, std::string* error)
 {
     Registry fresh;
     fresh.m_nextId = m_nextId;  // ids of the current keys must never be handed out again
+    fresh.m_capped = false;
     Parser parser(text, fresh);
     if (auto failure = parser.Run()) {
         if (error)
@@ -802,6 +852,7 @@ bool Registry::FromRegedit4(std::string_view text, std::string* error)
         std::swap(m_roots[i], fresh.m_roots[i]);
     std::swap(m_keys, fresh.m_keys);
     m_nextId = fresh.m_nextId;
+    m_bytes = fresh.m_bytes;
     Changed();
     m_savedChanges = m_changes;
     return true;
@@ -811,7 +862,8 @@ bool Registry::FromRegedit4(std::string_view text, std::string* error)
 
 namespace {
 
-constexpr size_t kMaxFileSize = 256u << 20;
+// Far above what the hive cap lets the server write: a file the server saved always loads.
+constexpr size_t kMaxFileSize = 1024u << 20;
 
 std::string Errno(const std::string& what)
 {
@@ -876,7 +928,7 @@ LoadResult Registry::Load(const std::string& path)
         } else if (!S_ISREG(st.st_mode)) {
             problem = "not a regular file";
         } else if (static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
-            problem = "larger than 256 MiB";
+            problem = "larger than 1 GiB";
         } else {
             char buf[65536];
             for (;;) {
@@ -891,7 +943,7 @@ LoadResult Registry::Load(const std::string& path)
                     break;
                 text.append(buf, static_cast<size_t>(n));
                 if (text.size() > kMaxFileSize) {
-                    problem = "larger than 256 MiB";
+                    problem = "larger than 1 GiB";
                     break;
                 }
             }

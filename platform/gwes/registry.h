@@ -39,6 +39,7 @@ enum class RegStatus : uint32_t {
     Ok = 0,
     NotFound = 2,           // ERROR_FILE_NOT_FOUND: no such key or value
     AccessDenied = 5,       // ERROR_ACCESS_DENIED: deleting a root
+    NotEnoughMemory = 8,    // ERROR_NOT_ENOUGH_MEMORY: the change would take the hive past its cap
     InvalidParameter = 87,  // ERROR_INVALID_PARAMETER: a name or data beyond the limits below
     NoMoreItems = 259,      // ERROR_NO_MORE_ITEMS: enumeration index past the end
     KeyDeleted = 1018,      // ERROR_KEY_DELETED: the key id is not (or no longer) alive
@@ -57,6 +58,11 @@ constexpr size_t kMaxKeyNameLength = 255;       // one path component, in UTF-16
 constexpr size_t kMaxValueNameLength = 16383;   // in UTF-16 units
 constexpr size_t kMaxValueSize = 1024 * 1024;   // bytes
 constexpr int kMaxKeyDepth = 512;               // levels below a root
+// What programs may write: value names as CE allows them, and a hive whose file stays far below
+// what a boot reads. The cap counts a generous estimate of each key's and value's size in the
+// file; a file written before the cap, larger than it, still loads, and then only shrinks.
+constexpr size_t kMaxWrittenValueNameLength = 255;
+constexpr uint64_t kMaxHiveBytes = 64u << 20;
 
 // A value as stored. The views stay valid until the registry is next modified.
 struct ValueView {
@@ -123,6 +129,8 @@ public:
     // Every successful change increments the counter; Dirty() says whether anything changed
     // since the last successful SaveAtomic or Load.
     uint64_t ChangeCount() const { return m_changes; }
+    // The estimate of the file's size that the hive cap applies to.
+    uint64_t HiveBytes() const { return m_bytes; }
     bool Dirty() const { return m_changes != m_savedChanges; }
 
     // The whole registry as REGEDIT4 text.
@@ -147,12 +155,16 @@ private:
     Key* AddChild(Key* parent, std::u16string_view name);
     void Forget(Key* key);
     void Changed() { ++m_changes; }
+    uint64_t KeyBytes(const Key* key) const;
+    uint64_t TreeBytes(const Key* key) const;   // the key, its values and its whole subtree
 
     std::unique_ptr<Key> m_roots[kRootCount];
     std::unordered_map<KeyId, Key*> m_keys;
     KeyId m_nextId = kRootCount + 1;
     uint64_t m_changes = 0;
     uint64_t m_savedChanges = 0;
+    uint64_t m_bytes = 0;
+    bool m_capped = true;   // off while a file is read: what was saved always loads
 };
 
 // Writes data to PATH atomically (PATH.tmp, fsync, rename, fsync of the directory).

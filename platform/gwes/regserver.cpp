@@ -119,8 +119,12 @@ void Server::onRegSetValue(Connection* c, RegSetValue& req)
 {
     Status r;
     KeyId id;
-    if (!(r.error = KeyError(this, req.key, id)))
-        r.error = u32(registry->SetValue(id, ValueName(req.name), req.type, req.data));
+    if (!(r.error = KeyError(this, req.key, id))) {
+        // A program names a value in at most 255 characters, as on CE; longer names that an
+        // older file holds still load.
+        if (req.name.size() > kMaxWrittenValueNameLength) r.error = kErrInvalidParameter;
+        else r.error = u32(registry->SetValue(id, ValueName(req.name), req.type, req.data));
+    }
     if (!r.error) registryKeyChanged(id);
     reply(c, r);
 }

@@ -254,3 +254,26 @@ TEST_F(DeviceLimits, EachProgramHasAWindowQuotaAndListsCarryEveryWindow)
     EXPECT_LE(enumerated, listed);
     expectStillUsable();
 }
+
+// A program writing megabyte values until the device refuses gets ERROR_NOT_ENOUGH_MEMORY; the
+// registry it leaves behind is saved and read whole by the next boot.
+TEST_F(DeviceLimits, TheRegistryRefusesWritesPastItsCapAndTheNextBootKeepsIt)
+{
+    EXPECT_EQ(d.device.waitExit(d.device.run(kHog, u"values 82 1024")), 0u);
+    const uint32_t written = *d.device.regDword(kHogReport, u"Values");
+    EXPECT_LT(written, 82u);
+    EXPECT_GT(written, 4u);
+    EXPECT_EQ(d.device.regDword(kHogReport, u"ValuesError"), 8u);
+    d.device.restart();
+    std::u16string last = u"v";
+    for (char c : std::to_string(written - 1)) last += char16_t(c);
+    EXPECT_TRUE(d.device.regBinary(u"HKEY_CURRENT_USER\\Software\\HogValues", last));
+    EXPECT_TRUE(d.device.regString(u"HKEY_CURRENT_USER\\ControlPanel\\Owner", u"Name"));
+    for (const auto& entry : std::filesystem::directory_iterator(d.device.dir()))
+        EXPECT_EQ(entry.path().filename().string().find(".bad"), std::string::npos);
+    d.device.advance(1000ms);   // the StartUp folder may start the product again
+    if (d.running(kDknob).empty()) d.start();
+    ASSERT_EQ(d.running(kDknob).size(), 1u);
+    dknob = d.running(kDknob)[0];
+    expectStillUsable();
+}

@@ -226,3 +226,47 @@ TEST(RegistryNames, ParsesRootsAndFullPaths)
 }
 
 }  // namespace
+
+// Writes stop with ERROR_NOT_ENOUGH_MEMORY once the hive would pass its cap; what shrinks it
+// still goes, and a saved hive larger than the cap still loads whole.
+TEST_F(RegistryTest, TheHiveIsCappedForWritesButNeverForLoading)
+{
+    KeyId big = reg.Create(hklm, u"Big");
+    const std::vector<uint8_t> mb(kMaxValueSize, 0x5A);
+    int written = 0;
+    RegStatus last = RegStatus::Ok;
+    for (; written < 100; ++written) {
+        last = reg.SetValue(big, u"v" + std::u16string(1, char16_t(u'A' + written % 26)) +
+                                     std::u16string(1, char16_t(u'a' + written / 26)),
+                            kRegBinary, mb);
+        if (last != RegStatus::Ok) break;
+    }
+    EXPECT_EQ(last, RegStatus::NotEnoughMemory);
+    EXPECT_GT(written, 10);
+    EXPECT_LE(reg.HiveBytes(), kMaxHiveBytes);
+    // Replacing a value with a smaller one, or deleting one, makes room.
+    EXPECT_EQ(reg.SetValue(big, u"vAa", kRegBinary, std::vector<uint8_t>(10)), RegStatus::Ok);
+    EXPECT_EQ(reg.DeleteValue(big, u"vBa"), RegStatus::Ok);
+    EXPECT_EQ(reg.SetValue(big, u"small", kRegDword, std::vector<uint8_t>(4)), RegStatus::Ok);
+
+    // A file holding more than the cap (written before there was one) loads, every value of it.
+    std::string text = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Old]\n";
+    std::string hex = "hex:5a";
+    for (size_t i = 1; i < kMaxValueSize; ++i) hex += ",5a";
+    const int values = int(kMaxHiveBytes / (4 * kMaxValueSize)) + 4;
+    for (int i = 0; i < values; ++i) text += "\"o" + std::to_string(i) + "\"=" + hex + "\n";
+    Registry old;
+    std::string error;
+    ASSERT_TRUE(old.FromRegedit4(text, &error)) << error;
+    EXPECT_GT(old.HiveBytes(), kMaxHiveBytes);
+    KeyId key = old.Open(hklm, u"Old");
+    KeyInfo info;
+    ASSERT_EQ(old.QueryInfo(key, &info), RegStatus::Ok);
+    EXPECT_EQ(info.values, uint32_t(values));
+    EXPECT_EQ(old.SetValue(key, u"more", kRegDword, std::vector<uint8_t>(4)),
+              RegStatus::NotEnoughMemory);
+    RegStatus why = RegStatus::Ok;
+    EXPECT_EQ(old.Create(key, u"More", nullptr, &why), 0u);   // a key is refused as a value is
+    EXPECT_EQ(why, RegStatus::NotEnoughMemory);
+    EXPECT_EQ(old.DeleteValue(key, u"o0"), RegStatus::Ok);
+}
