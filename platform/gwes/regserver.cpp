@@ -3,6 +3,7 @@
 #include "default_registry.h"
 #include "registry.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace gwes {
@@ -32,13 +33,21 @@ bool Server::loadRegistry(std::string& error)
 }
 
 // Saves after changes, at most every 50 ms of wall time, and always when forced (shutdown, reset).
+// A large registry takes a while to write whole: saves then come far enough apart that saving
+// takes at most a tenth of the server's time, each still atomic (the old file or the new).
+int64_t Server::registrySaveDelay() const
+{
+    return std::clamp<int64_t>(9 * lastRegistrySaveCost, 50, 5000);
+}
+
 void Server::saveRegistry(bool force)
 {
     if (!registry || registryReadOnly || !registry->Dirty()) return;
     int64_t wall = wallMs();
-    if (!force && wall - lastRegistrySave < 50) return;
+    if (!force && wall - lastRegistrySave < registrySaveDelay()) return;
     SaveResult r = registry->SaveAtomic(registryPath);
-    lastRegistrySave = wall;
+    lastRegistrySave = wallMs();
+    lastRegistrySaveCost = lastRegistrySave - wall;
     if (!r.ok) log("cannot save the registry: %s", r.error.c_str());
 }
 

@@ -165,7 +165,10 @@ void Server::run()
                 timeout = timeout < 0 ? int(left) : std::min(timeout, int(left));
             }
         }
-        if (registry->Dirty()) timeout = timeout < 0 ? 50 : std::min(timeout, 50);
+        if (registry->Dirty()) {
+            int due = int(std::max<int64_t>(0, lastRegistrySave + registrySaveDelay() - wallMs()));
+            timeout = timeout < 0 ? due : std::min(timeout, due);
+        }
         if (stallDue >= 0) timeout = timeout < 0 ? int(stallDue) : std::min(timeout, int(stallDue));
         if (acceptPaused) {
             // Listens again once a connection closed, and now and then anyway: a descriptor may

@@ -290,6 +290,7 @@ struct Server {
     std::unique_ptr<Registry> registry;
     bool registryReadOnly = false;
     int64_t lastRegistrySave = 0;
+    int64_t lastRegistrySaveCost = 0;   // wall ms the last save took
     bool resetPending = false;
 
     // The status page clients map (see protocol.h).
@@ -430,6 +431,7 @@ struct Server {
     // ---- registry (regserver.cpp)
     bool loadRegistry(std::string& error);
     void saveRegistry(bool force);
+    int64_t registrySaveDelay() const;   // wall ms between saves
 
     // ---- request handlers, one for each request of the protocol's list, in the module of
     //      their object
