@@ -94,6 +94,31 @@ TEST(Text, TahomaExtentsAtTwoSizesAndBold)
     EXPECT_EQ(www.cx, 3 * w.cx);
 }
 
+// Tahoma's characters advance by their designed widths (2048 units to the em) at the em size,
+// rounded to whole pixels, as the platform measures them; hinting does not widen them. At 8
+// points on a 96-dpi screen (11 pixels to the em) that makes the dialog base units 6 x 13.
+TEST(Text, TahomaAdvancesAreItsDesignedWidthsRounded)
+{
+    TextCanvas c(10, 10);
+    struct Case { LPCWSTR text; int em, width; } const cases[] = {
+        // 'a' 1075, 'e' 1077, 'i' 469, 'm' 1720, 'T' 1314, 'W' 1847, ' ' 639 units
+        {TEXT("a"), 11, 6}, {TEXT("e"), 11, 6}, {TEXT("i"), 11, 3}, {TEXT("m"), 11, 9},
+        {TEXT("T"), 11, 6}, {TEXT("W"), 11, 10}, {TEXT(" "), 11, 3},
+        {TEXT("a"), 22, 12}, {TEXT("e"), 22, 12}, {TEXT("m"), 22, 18}, {TEXT("T"), 22, 13},
+    };
+    for (const Case& k : cases) {
+        c.font(-k.em);
+        EXPECT_EQ(c.extent(k.text).cx, k.width) << k.em << " px";
+    }
+    c.font(-11);
+    // The dialog manager's average: the alphabet in both cases, per letter, halved and rounded.
+    SIZE alphabet = c.extent(TEXT("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    EXPECT_EQ((alphabet.cx / 26 + 1) / 2, 6);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
+    EXPECT_EQ(tm.tmHeight, 13);
+}
+
 TEST(Text, ExtentExPointGivesPartialExtentsAndTheFit)
 {
     TextCanvas c(10, 10);
