@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <png.h>
 
+#include "gfx/Ico.h"
 #include "gfx/Png.h"
 
 namespace {
@@ -57,3 +59,61 @@ TEST(Png, SavesAFile)
 }
 
 }  // namespace
+
+namespace {
+
+// An all-white PNG of width x height, written a row at a time: a few kilobytes for any size.
+std::vector<uint8_t> BlankPng(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            v->insert(v->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(width, 0xFF);
+    for (uint32_t y = 0; y < height; ++y) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+long PeakRssKb()
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long kb = -1;
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld", &kb) == 1) break;
+    if (f) std::fclose(f);
+    return kb;
+}
+
+}  // namespace
+
+// A small file that describes a huge image is refused from its header: an 8192 x 8192 icon
+// (65 KB of PNG, 256 MB of pixels) is never decoded, nor is a PNG past the pixel limit.
+TEST(Png, HugeImagesAreRefusedFromTheHeaderBeforeAnyDecoding)
+{
+    const std::vector<uint8_t> bomb = BlankPng(8192, 8192);
+    EXPECT_LT(bomb.size(), 512u * 1024);
+    if (FILE* reset = std::fopen("/proc/self/clear_refs", "w")) {   // the peak starts from now
+        std::fputs("5", reset);
+        std::fclose(reset);
+    }
+    const long before = PeakRssKb();
+    EXPECT_FALSE(DecodeIconImage(bomb));
+    EXPECT_FALSE(DecodePng(bomb));   // past kMaxPngPixels
+    EXPECT_FALSE(DecodePng(BlankPng(2048, 2048), 1024));
+    EXPECT_LT(PeakRssKb() - before, 32 * 1024) << "the image was decoded";
+    auto fine = DecodePng(BlankPng(2048, 2048));
+    ASSERT_TRUE(fine);
+    EXPECT_EQ(fine->Width(), 2048);
+}

@@ -42,7 +42,8 @@ bool ParseDibHeader(std::span<const uint8_t> dib, DibHeader& h)
     } else {
         return false;
     }
-    if (h.width <= 0 || h.height <= 0 || h.width > kMaxDibSide || h.height > kMaxDibSide)
+    if (h.width <= 0 || h.height <= 0 || h.width > kMaxDibSide || h.height > kMaxDibSide ||
+        int64_t(h.width) * h.height > kMaxDibPixels)
         return false;
     switch (h.bitCount) {
     case 1: case 4: case 8: case 16: case 24: case 32: break;

@@ -66,7 +66,7 @@ std::optional<std::vector<IconGroupEntry>> ParseIconGroup(std::span<const uint8_
 std::optional<Icon> DecodeIconImage(std::span<const uint8_t> bytes)
 {
     if (IsPng(bytes)) {
-        auto png = DecodePng(bytes);
+        auto png = DecodePng(bytes, kMaxIconSide);   // an icon's size is refused from the header
         if (!png || png->Width() > kMaxIconSide || png->Height() > kMaxIconSide)
             return std::nullopt;
         std::vector<uint32_t> colour(png->Data(), png->Data() + size_t(png->Width()) * png->Height());

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -54,7 +55,7 @@ bool IsPng(std::span<const uint8_t> bytes)
     return bytes.size() >= 8 && std::memcmp(bytes.data(), sig, 8) == 0;
 }
 
-std::optional<Bitmap> DecodePng(std::span<const uint8_t> bytes)
+std::optional<Bitmap> DecodePng(std::span<const uint8_t> bytes, int maxSide)
 {
     if (!IsPng(bytes)) return std::nullopt;
     png_image image;
@@ -62,8 +63,10 @@ std::optional<Bitmap> DecodePng(std::span<const uint8_t> bytes)
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
         return std::nullopt;
-    if (image.width == 0 || image.height == 0 || image.width > uint32_t(kMaxPngSide) ||
-        image.height > uint32_t(kMaxPngSide)) {
+    maxSide = std::min(maxSide, kMaxPngSide);
+    if (image.width == 0 || image.height == 0 || image.width > uint32_t(maxSide) ||
+        image.height > uint32_t(maxSide) ||
+        int64_t(image.width) * int64_t(image.height) > kMaxPngPixels) {
         png_image_free(&image);
         return std::nullopt;
     }

@@ -3,7 +3,7 @@
 // Reads 1, 4, 8, 16, 24 and 32 bits per pixel; BI_RGB, BI_BITFIELDS, BI_ALPHABITFIELDS and the
 // RLE8/RLE4 encodings; bottom-up and top-down; the 12-byte core header and the 40..124-byte info
 // headers; colour tables sized by biClrUsed. Input is untrusted: anything malformed, truncated
-// or larger than kMaxDibSide gives nullopt. The result is 32-bit 0x00RRGGBB, except that a
+// or larger than kMaxDibSide (or kMaxDibPixels in all, from the header) gives nullopt. The result is 32-bit 0x00RRGGBB, except that a
 // 32-bit BI_RGB image keeps its fourth byte as stored and an alpha bit-field mask fills the high
 // byte.
 #pragma once
@@ -18,6 +18,7 @@
 namespace gfx {
 
 constexpr int kMaxDibSide = 16384;
+constexpr int64_t kMaxDibPixels = int64_t(4096) * 4096;   // 64 MiB of pixels
 
 // A .bmp file: BITMAPFILEHEADER ("BM") then a DIB.
 std::optional<Bitmap> DecodeBmpFile(std::span<const uint8_t> bytes);

@@ -17,11 +17,13 @@ std::vector<uint8_t> EncodePng(const Surface& src, bool withAlpha = false);
 // Write EncodePng's output to a file; false if encoding or writing fails.
 bool SavePng(const std::string& path, const Surface& src, bool withAlpha = false);
 
-// Largest PNG DecodePng accepts, per side.
+// Largest PNG DecodePng accepts, per side and in all (64 MiB of pixels).
 constexpr int kMaxPngSide = 8192;
+constexpr int64_t kMaxPngPixels = int64_t(4096) * 4096;
 // Decode any PNG to 0xAARRGGBB pixels (alpha 0xFF where the image has none). nullopt for
-// malformed data or an image larger than kMaxPngSide.
-std::optional<Bitmap> DecodePng(std::span<const uint8_t> bytes);
+// malformed data or an image larger than maxSide on a side or kMaxPngPixels in all, which is
+// known from the header before anything is decoded or allocated.
+std::optional<Bitmap> DecodePng(std::span<const uint8_t> bytes, int maxSide = kMaxPngSide);
 bool IsPng(std::span<const uint8_t> bytes);
 
 }  // namespace gfx
