@@ -11,7 +11,7 @@ build=${1:-$here/build}
 packages="g++ cmake ninja-build pkg-config googletest libgtest-dev libbenchmark-dev \
 libfreetype-dev libpng-dev libsdl2-dev fonts-wine fonts-dejavu-core llvm clang \
 libclang-rt-dev g++-mingw-w64-i686 xvfb xdotool python3 faketime tzdata gcab libgcab-dev \
-libmspack-dev libxml2-dev"
+libmspack-dev libxml2-dev libicu-dev"
 
 missing=""
 for p in $packages; do

@@ -12,28 +12,29 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 TEST(Strings, CaseInsensitiveComparisons)
 {
-    struct Case { const char16_t* a; const char16_t* b; int sign; };
+    // _wcsicmp folds code units; lstrcmpiW and CompareStringW collate for the user's locale.
+    struct Case { const char16_t* a; const char16_t* b; int ordinal; int linguistic; };
     const Case cases[] = {
-        {u"abc", u"ABC", 0},
-        {u"\u00C9COLE", u"\u00E9cole", 0},                  // Latin-1
-        {u"\u0100\u017D", u"\u0101\u017E", 0},              // Latin Extended-A
-        {u"\u0391\u0392\u0393", u"\u03B1\u03B2\u03B3", 0},  // Greek
-        {u"\u039F\u0394\u039F\u03A3", u"\u03BF\u03B4\u03BF\u03C2", 0},  // final sigma
-        {u"\u041F\u0420\u0418\u0412\u0415\u0422", u"\u043F\u0440\u0438\u0432\u0435\u0442", 0},
-        {u"apple", u"Banana", -1},
-        {u"abc", u"AB", 1},
-        {u"", u"", 0},
-        {u"", u"a", -1},
-        // The platform compares lowercased text, so '_' sorts before letters.
-        {u"a_", u"AA", -1},
-        {u"Stra\u00DFe", u"STRASSE", 1},  // no one-to-one mapping joins sharp s and SS
+        {u"abc", u"ABC", 0, 0},
+        {u"\u00C9COLE", u"\u00E9cole", 0, 0},                  // Latin-1
+        {u"\u0100\u017D", u"\u0101\u017E", 0, 0},              // Latin Extended-A
+        {u"\u0391\u0392\u0393", u"\u03B1\u03B2\u03B3", 0, 0},  // Greek
+        {u"\u039F\u0394\u039F\u03A3", u"\u03BF\u03B4\u03BF\u03C2", 0, 0},  // final sigma
+        {u"\u041F\u0420\u0418\u0412\u0415\u0422", u"\u043F\u0440\u0438\u0432\u0435\u0442", 0, 0},
+        {u"apple", u"Banana", -1, -1},
+        {u"abc", u"AB", 1, 1},
+        {u"", u"", 0, 0},
+        {u"", u"a", -1, -1},
+        {u"a_", u"AA", -1, -1},   // '_' sorts before letters either way
+        {u"\u00E9", u"f", 1, -1},   // by code unit e-acute is past z; by language it is an e
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Sign(_wcsicmp(c.a, c.b)), c.sign) << U8(c.a) << " vs " << U8(c.b);
-        EXPECT_EQ(Sign(lstrcmpiW(c.a, c.b)), c.sign) << U8(c.a) << " vs " << U8(c.b);
+        EXPECT_EQ(Sign(_wcsicmp(c.a, c.b)), c.ordinal) << U8(c.a) << " vs " << U8(c.b);
+        EXPECT_EQ(Sign(lstrcmpiW(c.a, c.b)), c.linguistic) << U8(c.a) << " vs " << U8(c.b);
         EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, c.a, -1, c.b, -1),
-                  CSTR_EQUAL + c.sign);
+                  CSTR_EQUAL + c.linguistic);
     }
+    EXPECT_GT(_wcsicmp(u"Stra\u00DFe", u"STRASSE"), 0);  // no one-to-one folding joins sharp s and SS
     EXPECT_EQ(_wcsnicmp(u"HelloX", u"hELLOy", 5), 0);
     EXPECT_NE(_wcsnicmp(u"HelloX", u"hELLOy", 6), 0);
     EXPECT_EQ(lstrcmpiW(nullptr, u""), 0);  // NULL is the empty string
@@ -51,6 +52,31 @@ TEST(Strings, CaseSensitiveComparisons)
     EXPECT_NE(lstrcmpW(u"DKTaskBar", u"dktaskbar"), 0);
     EXPECT_EQ(CompareStringW(0, 0, u"abc", 2, u"abX", 2), CSTR_EQUAL);  // counted lengths
     EXPECT_EQ(CompareStringW(0, 0, u"abc", -1, u"abd", -1), CSTR_LESS_THAN);
+}
+
+// lstrcmpW sorts as a dictionary does, case last; wcscmp stays by code unit.
+TEST(Strings, LinguisticAgainstOrdinalOrder)
+{
+    struct Case { const char16_t* a; const char16_t* b; int ordinal; int linguistic; };
+    const Case cases[] = {
+        {u"a", u"B", 1, -1},          // 'a' (0x61) is past 'B' (0x42) by code unit
+        {u"a", u"A", 1, -1},          // same letter: lower case first
+        {u"Zebra", u"apple", -1, 1},
+        {u"co-op", u"coop", -1, -1},
+        {u"\u00E9t\u00E9", u"ete", 1, 1},   // accents count, after the letters
+        {u"abc", u"abc", 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Sign(wcscmp(c.a, c.b)), c.ordinal) << U8(c.a) << " vs " << U8(c.b);
+        EXPECT_EQ(Sign(lstrcmpW(c.a, c.b)), c.linguistic) << U8(c.a) << " vs " << U8(c.b);
+        EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, c.a, -1, c.b, -1),
+                  CSTR_EQUAL + c.linguistic);
+    }
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORENONSPACE, u"\u00E9t\u00E9", -1,
+                             u"ete", -1), CSTR_EQUAL);
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORESYMBOLS, u"co-op", -1, u"coop", -1),
+              CSTR_EQUAL);
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0x80000000, u"a", -1, u"b", -1), 0);  // bad flags
 }
 
 TEST(Strings, Searching)

@@ -3,6 +3,9 @@
 
 #include "base/text.h"
 
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -285,16 +288,61 @@ template <char16_t (*Map)(char16_t)> DWORD MapBuffer(LPWSTR s, DWORD count)
     return count;
 }
 
-int Compare(const WCHAR* a, int na, const WCHAR* b, int nb, bool ignoreCase)
+constexpr DWORD kCompareFlags = NORM_IGNORECASE | NORM_IGNORENONSPACE | NORM_IGNORESYMBOLS |
+                                NORM_IGNOREKANATYPE | NORM_IGNOREWIDTH | SORT_STRINGSORT;
+constexpr int kCollateFailed = 2;
+
+// One collator per thread and locale: ICU collators are not to be shared between threads.
+struct Collator {
+    LCID locale = 0;
+    UCollator* collator = nullptr;
+    ~Collator() { if (collator) ucol_close(collator); }
+};
+
+UCollator* CollatorFor(LCID locale)
 {
-    size_t la = na < 0 ? wcslen(a) : size_t(na);
-    size_t lb = nb < 0 ? wcslen(b) : size_t(nb);
-    size_t n = la < lb ? la : lb;
-    for (size_t i = 0; i < n; ++i) {
-        int d = ignoreCase ? FoldedDifference(a[i], b[i]) : int(a[i]) - int(b[i]);
-        if (d) return Sign(d);
+    thread_local Collator cached;
+    if (locale == LOCALE_USER_DEFAULT || locale == LOCALE_SYSTEM_DEFAULT || locale == 0)
+        locale = 0x0409;   // the device's user and system locale
+    if (cached.collator && cached.locale == locale) return cached.collator;
+    char name[ULOC_FULLNAME_CAPACITY] = "en_US";
+    UErrorCode status = U_ZERO_ERROR;
+    if (uloc_getLocaleForLCID(locale, name, sizeof name, &status) <= 0 || U_FAILURE(status))
+        return nullptr;
+    status = U_ZERO_ERROR;
+    UCollator* c = ucol_open(name, &status);
+    if (U_FAILURE(status)) {
+        if (c) ucol_close(c);
+        return nullptr;
     }
-    return la == lb ? 0 : (la < lb ? -1 : 1);
+    if (cached.collator) ucol_close(cached.collator);
+    cached.locale = locale;
+    cached.collator = c;
+    return c;
+}
+
+// A linguistic comparison as CompareStringW makes it: -1, 0 or 1, or kCollateFailed for a
+// locale the device does not know.
+int Collate(LCID locale, DWORD flags, const WCHAR* a, int na, const WCHAR* b, int nb)
+{
+    UCollator* c = CollatorFor(locale);
+    if (!c) return kCollateFailed;
+    UErrorCode status = U_ZERO_ERROR;
+    UColAttributeValue strength = UCOL_TERTIARY;
+    if (flags & NORM_IGNORENONSPACE) strength = UCOL_PRIMARY;
+    else if (flags & NORM_IGNORECASE) strength = UCOL_SECONDARY;
+    ucol_setStrength(c, strength);
+    // Ignoring accents but not case keeps case as its own level.
+    ucol_setAttribute(c, UCOL_CASE_LEVEL,
+                      (flags & NORM_IGNORENONSPACE) && !(flags & NORM_IGNORECASE) ? UCOL_ON : UCOL_OFF,
+                      &status);
+    ucol_setAttribute(c, UCOL_ALTERNATE_HANDLING,
+                      (flags & NORM_IGNORESYMBOLS) ? UCOL_SHIFTED : UCOL_NON_IGNORABLE, &status);
+    int32_t la = na < 0 ? int32_t(wcslen(a)) : na;
+    int32_t lb = nb < 0 ? int32_t(wcslen(b)) : nb;
+    UCollationResult r = ucol_strcoll(c, reinterpret_cast<const UChar*>(a), la,
+                                      reinterpret_cast<const UChar*>(b), lb);
+    return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }
 
 }  // namespace
@@ -325,8 +373,17 @@ LPWSTR WINAPI lstrcatW(LPWSTR dst, LPCWSTR src)
     return wcscat(dst, OrEmpty(src));
 }
 
-int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b) { return Compare(OrEmpty(a), -1, OrEmpty(b), -1, false); }
-int WINAPI lstrcmpiW(LPCWSTR a, LPCWSTR b) { return Compare(OrEmpty(a), -1, OrEmpty(b), -1, true); }
+// lstrcmpW and lstrcmpiW sort as CompareStringW does for the user's locale ("a" before "B"); wcscmp
+// and _wcsicmp stay ordinal.
+int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b)
+{
+    return Collate(LOCALE_USER_DEFAULT, 0, OrEmpty(a), -1, OrEmpty(b), -1);
+}
+
+int WINAPI lstrcmpiW(LPCWSTR a, LPCWSTR b)
+{
+    return Collate(LOCALE_USER_DEFAULT, NORM_IGNORECASE, OrEmpty(a), -1, OrEmpty(b), -1);
+}
 
 LPWSTR WINAPI CharLowerW(LPWSTR s) { return MapInPlace<base::ToLower>(s); }
 LPWSTR WINAPI CharUpperW(LPWSTR s) { return MapInPlace<base::ToUpper>(s); }
@@ -354,13 +411,22 @@ LPWSTR WINAPI CharPrevW(LPCWSTR start, LPCWSTR current)
     return const_cast<LPWSTR>(p);
 }
 
-int WINAPI CompareStringW(LCID, DWORD flags, LPCWSTR a, int na, LPCWSTR b, int nb)
+int WINAPI CompareStringW(LCID locale, DWORD flags, LPCWSTR a, int na, LPCWSTR b, int nb)
 {
     if (!a || !b || na < -1 || nb < -1) {
         coredll::crt::SetError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return Compare(a, na, b, nb, flags & NORM_IGNORECASE) + CSTR_EQUAL;
+    if (flags & ~kCompareFlags) {
+        coredll::crt::SetError(ERROR_INVALID_FLAGS);
+        return 0;
+    }
+    int order = Collate(locale, flags, a, na, b, nb);
+    if (order == kCollateFailed) {
+        coredll::crt::SetError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return order + CSTR_EQUAL;
 }
 
 int WINAPI LCMapStringW(LCID, DWORD flags, LPCWSTR src, int nsrc, LPWSTR dst, int ndst)
