@@ -24,11 +24,19 @@ void ToSystemTime(int64_t ms, SYSTEMTIME* st)
     st->wMilliseconds = WORD(ms % 1000);
 }
 
+int DaysInMonth(int year, int month)
+{
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// A date that exists (no 30 February, no month 13, no hour 24); the day of the week is ignored.
 bool FromSystemTime(const SYSTEMTIME* st, int64_t& ms)
 {
-    if (!st || st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 || st->wDay > 31 ||
-        st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59 || st->wMilliseconds > 999 ||
-        st->wYear < 1601 || st->wYear > 30827)
+    if (!st || st->wMonth < 1 || st->wMonth > 12 || st->wYear < 1601 || st->wYear > 30827 ||
+        st->wDay < 1 || st->wDay > DaysInMonth(st->wYear, st->wMonth) || st->wHour > 23 ||
+        st->wMinute > 59 || st->wSecond > 59 || st->wMilliseconds > 999)
         return false;
     struct tm t{};
     t.tm_year = st->wYear - 1900;
@@ -119,7 +127,11 @@ BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* st, LPFILETIME ft)
 
 BOOL WINAPI FileTimeToSystemTime(const FILETIME* ft, LPSYSTEMTIME st)
 {
-    if (!ft || !st) return FALSE;
+    // File times are signed: one with the high bit set is no time at all.
+    if (!ft || !st || (ft->dwHighDateTime & 0x80000000)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     uint64_t v = (uint64_t(ft->dwHighDateTime) << 32) | ft->dwLowDateTime;
     ToSystemTime(int64_t(v / 10000) - kEpochDifferenceMs, st);
     return TRUE;
