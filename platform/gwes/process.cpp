@@ -153,6 +153,7 @@ void Server::cleanupProcess(Process* p)
 {
     while (!p->threads.empty()) {
         Thread* t = p->threads.back().get();
+        if (clipboardOpenTid == t->tid) clipboardOpenTid = 0;   // a dead opener closes it
         if (t->connection) {
             Connection* c = t->connection;
             c->thread = nullptr;

@@ -89,11 +89,13 @@ int WINAPI CountClipboardFormats(void) { return int(Clip(proto::ClipAction::Form
 
 UINT WINAPI EnumClipboardFormats(UINT format)
 {
-    std::vector<uint32_t> formats = Clip(proto::ClipAction::Formats).formats;
-    for (size_t i = 0; i < formats.size(); ++i) {
-        if (format == 0) return formats[0];
+    proto::Clipboard::Reply r = Clip(proto::ClipAction::Enumerate);
+    if (r.error) { SetLastError(r.error); return 0; }
+    SetLastError(ERROR_SUCCESS);   // 0 from here means no more formats
+    const std::vector<uint32_t>& formats = r.formats;
+    if (format == 0) return formats.empty() ? 0 : formats[0];
+    for (size_t i = 0; i < formats.size(); ++i)
         if (formats[i] == format) return i + 1 < formats.size() ? formats[i + 1] : 0;
-    }
     return 0;
 }
 
