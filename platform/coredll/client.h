@@ -114,6 +114,25 @@ proto::Event HandleIncoming(const proto::SentRecord& sent, bool resume,
 // QueryWindow's are whole. Both set the last error when there is no such window.
 bool ReadWindow(HWND hwnd, proto::ViewWindow& record);
 bool QueryWindow(HWND hwnd, proto::WindowRecord& record);
+// The window's client origin in its parent's client coordinates (the screen's for a top-level
+// window), as WM_MOVE reports it.
+bool ClientOrigin(HWND hwnd, POINT& origin);
+// SetWindowPos (show -1) and ShowWindow (show the command) on a window of the calling thread.
+bool MoveOwnWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags, int show,
+                   bool* wasVisible);
+
+// A thread that changes another thread's window asks that thread to make the change, as Win32
+// does, so the window's procedure gets its messages from its own thread. These never reach a
+// window procedure.
+constexpr UINT kWmSysShowWindow = 0x80000001;     // wParam: the ShowWindow command
+constexpr UINT kWmSysSetWindowPos = 0x80000002;   // wParam: PackWindowPos; lParam: flags, insertAfter
+constexpr UINT kWmSysSetWindowLong = 0x80000003;  // wParam: GWL_STYLE or GWL_EXSTYLE; lParam: value
+inline WPARAM PackWindowPos(int x, int y, int cx, int cy)
+{
+    auto w16 = [](int v) { return uint64_t(uint16_t(int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v))); };
+    return WPARAM(w16(x) | (w16(y) << 16) | (w16(cx) << 32) | (w16(cy) << 48));
+}
+inline int UnpackWindowPos(WPARAM packed, int field) { return int16_t(uint16_t(uint64_t(packed) >> (16 * field))); }
 
 // The children of a window (parent 0: the top-level windows) in z-order, front first, as the
 // status page shows them at one moment. False if the page cannot tell: the caller asks the

@@ -285,7 +285,7 @@ struct Server {
     PowerRecord power;
     bool screenOn = true;
     std::vector<u32> sysColors;
-    u32 clipboardOwner = 0, clipboardOpenTid = 0;
+    u32 clipboardOwner = 0, clipboardOpenTid = 0, clipboardOpenWindow = 0;
     std::map<u32, Bytes> clipboard;
     std::unique_ptr<Registry> registry;
     bool registryReadOnly = false;
@@ -376,6 +376,7 @@ struct Server {
     std::vector<Window*>& siblings(Window* w);
     void bringToFront(Window* w);
     void sendToBack(Window* w);
+    bool restack(Window* w, u32 insertAfter);
     Window* hitTest(int x, int y);
     Window* hitTestIn(Window* w, int x, int y);
     void destroySubtree(Window* w, std::vector<u32>& order);

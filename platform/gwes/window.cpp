@@ -296,8 +296,10 @@ void Server::onCreateWindow(Connection* c, CreateWindow& req)
     y = std::clamp(y, -32768, 32767);
     w->rect = RectI{x, y, x + cx, y + cy};
     if (child) {
+        // A new child goes below the children its parent already has, as in Win32: the first
+        // child created stays the top one (GW_CHILD), which is what a dialog's tab order walks.
         w->parent = parent;
-        parent->children.insert(parent->children.begin(), w.get());
+        parent->children.push_back(w.get());
     } else {
         if (parent) w->owner = topLevelOf(parent)->hwnd;
         topLevel.insert(topLevel.begin(), w.get());
@@ -384,49 +386,6 @@ void Server::onSetWindowLong(Connection* c, SetWindowLong& req)
     reply(c, r);
 }
 
-static constexpr i32 kSwHide = 0, kSwShowNormal = 1, kSwShowNoActivate = 4, kSwShow = 5,
-                     kSwMinimize = 6, kSwShowMinNoActive = 7, kSwShowNA = 8, kSwRestore = 9;
-
-void Server::onShowWindow(Connection* c, ShowWindow& req)
-{
-    ShowWindow::Reply r;
-    Window* w = window(req.hwnd);
-    if (!w || w->destroying) { r.error = kErrInvalidWindowHandle; reply(c, r); return; }
-    r.wasVisible = (w->style & kWsVisible) != 0;
-    bool top = !w->parent;
-    switch (req.command) {
-    case kSwHide:
-        if (r.wasVisible) {
-            RectI area = screenRect(w);
-            bool shown = isVisible(w);
-            w->style &= ~kWsVisible;
-            if (shown) exposeBehind(area, w);
-            if (foreground == w->hwnd) activateNextAfter(w);
-            if (w->thread && w->thread->focus == w->hwnd) w->thread->focus = 0;
-        }
-        break;
-    case kSwMinimize:
-    case kSwShowMinNoActive:
-        // Pocket PC has no minimized state: the window goes behind the others.
-        if (top) {
-            sendToBack(w);
-            if (foreground == w->hwnd) activateNextAfter(w);
-            exposeBehind(screenRect(w), nullptr);
-        }
-        break;
-    default: {
-        w->style |= kWsVisible;
-        if (!r.wasVisible) invalidate(w, nullptr, true);
-        bool activate = top && !(w->exStyle & kWsExNoActivate) && req.command != kSwShowNoActivate &&
-                        req.command != kSwShowNA;
-        if (activate) setForeground(w, false);
-        else if (top && !r.wasVisible) exposeBehind(screenRect(w), nullptr);
-        break;
-    }
-    }
-    reply(c, r);
-}
-
 void Server::onEnableWindow(Connection* c, EnableWindow& req)
 {
     EnableWindow::Reply r;
@@ -443,59 +402,103 @@ void Server::onEnableWindow(Connection* c, EnableWindow& req)
     reply(c, r);
 }
 
-static constexpr u32 kSwpNoSize = 0x1, kSwpNoMove = 0x2, kSwpNoZOrder = 0x4,
+static constexpr i32 kSwMinimize = 6, kSwShowMinNoActive = 7;
+static constexpr u32 kSwpNoSize = 0x1, kSwpNoMove = 0x2, kSwpNoZOrder = 0x4, kSwpNoRedraw = 0x8,
                      kSwpNoActivate = 0x10, kSwpShowWindow = 0x40, kSwpHideWindow = 0x80;
-static constexpr u32 kHwndTop = 0, kHwndBottom = 1, kHwndTopmost = 0xFFFFFFFF,
+static constexpr u32 kHwndBottom = 1, kHwndTopmost = 0xFFFFFFFF,
                      kHwndNoTopmost = 0xFFFFFFFE;
+
+static Rect ToRect(const RectI& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
+
+// Restacks w as SetWindowPos's hwndInsertAfter asks; true when its place among its siblings (or
+// its topmost state) changed.
+bool Server::restack(Window* w, u32 insertAfter)
+{
+    auto& list = siblings(w);
+    const std::vector<Window*> before = list;
+    const u32 exBefore = w->exStyle;
+    if (!w->parent && insertAfter == kHwndTopmost) w->exStyle |= kWsExTopmost;
+    if (!w->parent && insertAfter == kHwndNoTopmost) w->exStyle &= ~kWsExTopmost;
+    if (insertAfter == kHwndBottom) {
+        sendToBack(w);
+    } else if (Window* after = window(insertAfter);
+               after && after != w && after->parent == w->parent && !after->destroying) {
+        std::erase(list, w);
+        list.insert(std::find(list.begin(), list.end(), after) + 1, w);
+    } else {
+        bringToFront(w);
+    }
+    return list != before || w->exStyle != exBefore;
+}
 
 void Server::onSetWindowPos(Connection* c, SetWindowPos& req)
 {
-    Status r;
+    SetWindowPos::Reply r;
     Window* w = window(req.hwnd);
     if (!w || w->destroying) { r.error = kErrInvalidWindowHandle; reply(c, r); return; }
-    bool shown = isVisible(w);
-    RectI oldScreen = screenRect(w);
-    RectI old = w->rect;
+    const bool top = !w->parent;
+    const bool shown = isVisible(w);
+    r.wasVisible = (w->style & kWsVisible) != 0;
+    u32 flags = req.flags;
+    // Showing a shown window or hiding a hidden one changes nothing.
+    if (r.wasVisible) flags &= ~kSwpShowWindow;
+    else flags &= ~kSwpHideWindow;
+    if ((flags & kSwpShowWindow) && (flags & kSwpHideWindow)) flags &= ~kSwpHideWindow;
+
+    const RectI oldScreen = screenRect(w);
+    const RectI old = w->rect;
     RectI rect = w->rect;
-    if (!(req.flags & kSwpNoMove)) {
+    if (!(flags & kSwpNoMove)) {
         int x = std::clamp(req.x, -32768, 32767), y = std::clamp(req.y, -32768, 32767);
         rect = RectI{x, y, x + old.width(), y + old.height()};
     }
-    if (!(req.flags & kSwpNoSize))
+    if (!(flags & kSwpNoSize))
         rect.right = rect.left + std::clamp(req.width, 0, 32767),
         rect.bottom = rect.top + std::clamp(req.height, 0, 32767);
     w->rect = rect;
-    if (!(req.flags & kSwpNoZOrder)) {
-        if (req.insertAfter == kHwndTopmost && !w->parent) w->exStyle |= kWsExTopmost;
-        if (req.insertAfter == kHwndNoTopmost && !w->parent) w->exStyle &= ~kWsExTopmost;
-        if (req.insertAfter == kHwndBottom) {
-            sendToBack(w);
-        } else if (Window* after = window(req.insertAfter);
-                   after && after != w && after->parent == w->parent) {
-            auto& list = siblings(w);
-            std::erase(list, w);
-            list.insert(std::find(list.begin(), list.end(), after) + 1, w);
-        } else {
-            bringToFront(w);
-        }
+    const bool moved = rect.left != old.left || rect.top != old.top;
+    const bool sized = rect.width() != old.width() || rect.height() != old.height();
+
+    bool restacked = false;
+    const bool minimize = req.show == kSwMinimize || req.show == kSwShowMinNoActive;
+    if (minimize) {
+        // Pocket PC has no minimized state: the window goes behind the others.
+        if (top) restacked = restack(w, kHwndBottom);
+    } else if (!(flags & kSwpNoZOrder)) {
+        restacked = restack(w, req.insertAfter);
     }
-    if (req.flags & kSwpShowWindow) w->style |= kWsVisible;
-    if (req.flags & kSwpHideWindow) w->style &= ~kWsVisible;
-    bool moved = rect.left != old.left || rect.top != old.top;
-    bool sized = rect.width() != old.width() || rect.height() != old.height();
-    if (moved) notify(w, kWmMove, 0, u64(u32(u16(rect.left)) | (u32(u16(rect.top)) << 16)));
-    if (sized) {
-        RectI cr = clientRect(w);
-        notify(w, kWmSize, 0, u64(u32(u16(cr.width())) | (u32(u16(cr.height())) << 16)));
+    if (flags & kSwpShowWindow) w->style |= kWsVisible;
+    if (flags & kSwpHideWindow) w->style &= ~kWsVisible;
+    const bool nowShown = isVisible(w);
+
+    // SWP_NOREDRAW: no repainting of any kind, of the window or of what it uncovered.
+    if (!(flags & kSwpNoRedraw)) {
+        bool changed = moved || sized || restacked || shown != nowShown;
+        if (shown && changed) exposeBehind(oldScreen, w);
+        if (nowShown && (moved || sized || !shown || restacked)) invalidate(w, nullptr, true);
     }
-    bool restacked = !(req.flags & kSwpNoZOrder);
-    bool changed = moved || sized || restacked || shown != isVisible(w);
-    if (shown && changed) exposeBehind(oldScreen, w);
-    if (isVisible(w) && (moved || sized || !shown || restacked)) invalidate(w, nullptr, true);
-    if (!isVisible(w) && foreground == w->hwnd) activateNextAfter(w);
-    if (!w->parent && isVisible(w) && !(req.flags & kSwpNoActivate) &&
-        !(w->exStyle & kWsExNoActivate) && (req.flags & kSwpShowWindow))
+    if (flags & kSwpHideWindow) {
+        if (w->thread && w->thread->focus == w->hwnd) w->thread->focus = 0;
+        if (foreground == w->hwnd) activateNextAfter(w);
+    } else if (minimize && foreground == w->hwnd) {
+        activateNextAfter(w);
+    } else if (top && nowShown && !(flags & kSwpNoActivate) && !(w->exStyle & kWsExNoActivate)) {
         setForeground(w, false);
+    }
+
+    r.flags = flags & ~(kSwpNoMove | kSwpNoSize | kSwpNoZOrder);
+    if (!moved) r.flags |= kSwpNoMove;
+    if (!sized) r.flags |= kSwpNoSize;
+    if (!restacked) r.flags |= kSwpNoZOrder;
+    r.changed = moved || sized || restacked || (flags & (kSwpShowWindow | kSwpHideWindow));
+    r.window = ToRect(w->rect);
+    RectI client = clientRect(w);
+    if (w->parent) {
+        RectI pc = clientRect(w->parent);
+        client = RectI{client.left - pc.left, client.top - pc.top, client.right - pc.left,
+                       client.bottom - pc.top};
+    }
+    r.client = ToRect(client);
     reply(c, r);
 }
 

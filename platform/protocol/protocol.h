@@ -49,7 +49,6 @@ constexpr u32 kVersion = 1;
     X(QueryWindow,       43, Any,     Same) \
     X(SetWindowText,     44, Any,     Kept) \
     X(SetWindowLong,     45, Any,     Kept) \
-    X(ShowWindow,        46, Any,     Kept) \
     X(EnableWindow,      47, Any,     Kept) \
     X(SetWindowPos,      48, Any,     Kept) \
     X(Relatives,         49, Any,     Same) \
@@ -514,13 +513,6 @@ struct SetWindowLong {
     struct Reply { u32 error = 0; u64 previous = 0; PROTO_FIELDS(error, previous) };
 };
 
-struct ShowWindow {
-    static constexpr Op op = Op::ShowWindow;
-    u32 hwnd = 0; i32 command = 0;
-    PROTO_FIELDS(hwnd, command)
-    struct Reply { u32 error = 0; u8 wasVisible = 0; PROTO_FIELDS(error, wasVisible) };
-};
-
 struct EnableWindow {
     static constexpr Op op = Op::EnableWindow;
     u32 hwnd = 0; u8 enable = 1;
@@ -528,11 +520,22 @@ struct EnableWindow {
     struct Reply { u32 error = 0; u8 wasDisabled = 0; PROTO_FIELDS(error, wasDisabled) };
 };
 
+// Moves, sizes, restacks, shows or hides a window, from the WINDOWPOS its WM_WINDOWPOSCHANGING
+// left (SWP_ flags). `show` is the ShowWindow command behind it, or -1 for SetWindowPos itself.
+// The reply's flags are the WINDOWPOS flags of the change as made: SWP_NOMOVE, SWP_NOSIZE and
+// SWP_NOZORDER where that did not change, SWP_SHOWWINDOW or SWP_HIDEWINDOW only where the window
+// was shown or hidden; `changed` is 0 when nothing changed at all. Rectangles are in the parent's
+// client coordinates (the screen's for a top-level window).
 struct SetWindowPos {
     static constexpr Op op = Op::SetWindowPos;
     u32 hwnd = 0; u32 insertAfter = 0; i32 x = 0, y = 0, width = 0, height = 0; u32 flags = 0;
-    PROTO_FIELDS(hwnd, insertAfter, x, y, width, height, flags)
-    using Reply = Status;
+    i32 show = -1;
+    PROTO_FIELDS(hwnd, insertAfter, x, y, width, height, flags, show)
+    struct Reply {
+        u32 error = 0; u8 wasVisible = 0; u8 changed = 0; u32 flags = 0;
+        Rect window; Rect client;
+        PROTO_FIELDS(error, wasVisible, changed, flags, window, client)
+    };
 };
 
 // Windows related to one: its children or the top-level windows (hwnd 0) in z-order, or one
@@ -809,7 +812,9 @@ struct RegRead {
 
 // ---- device state -----------------------------------------------------------------------------
 
-enum class ClipAction : u8 { Open = 0, Close, Empty, Set, Get, Formats };
+// Formats lists what the clipboard holds to anyone; Enumerate lists it to the thread that has it
+// open.
+enum class ClipAction : u8 { Open = 0, Close, Empty, Set, Get, Formats, Enumerate };
 struct Clipboard {
     static constexpr Op op = Op::Clipboard;
     ClipAction action = ClipAction::Open; u32 hwnd = 0; u32 format = 0; Bytes data;

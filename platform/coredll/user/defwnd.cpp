@@ -44,6 +44,22 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
         FillRect(reinterpret_cast<HDC>(wp), &rc, brush);
         return 1;
     }
+    case WM_WINDOWPOSCHANGED: {
+        // The window hears of its new place and size, unless its procedure took this itself.
+        auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+        if (!pos) return 0;
+        if (!(pos->flags & SWP_NOMOVE)) {
+            POINT origin{};
+            if (ClientOrigin(hwnd, origin))
+                SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+        }
+        if (!(pos->flags & SWP_NOSIZE)) {
+            RECT rc;
+            if (GetClientRect(hwnd, &rc))
+                SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right, rc.bottom));
+        }
+        return 0;
+    }
     case WM_CANCELMODE:
         if (GetCapture() == hwnd) ReleaseCapture();
         return 0;

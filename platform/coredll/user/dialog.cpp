@@ -214,9 +214,8 @@ std::vector<HWND> DialogControls(HWND dialog)
 {
     proto::Relatives::Reply r =
         Call(proto::Relatives{Wire(dialog), proto::Relation::Children, 0});
-    std::vector<HWND> children;
-    for (auto it = r.windows.rbegin(); it != r.windows.rend(); ++it)   // oldest first
-        children.push_back(FromWire<HWND>(*it));
+    std::vector<HWND> children;   // in z-order: the first control created is the top one
+    for (uint32_t h : r.windows) children.push_back(FromWire<HWND>(h));
     std::shared_ptr<DialogState> st = Find(dialog);
     if (!st) return children;
     std::vector<HWND> ordered;

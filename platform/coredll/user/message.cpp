@@ -59,6 +59,18 @@ proto::Event HandleIncoming(const proto::SentRecord& sent, bool resume, const pr
         ForgetKeyMessages();   // keys pressed meanwhile went to another thread
     if (local) {
         switch (msg) {
+        case kWmSysShowWindow:
+            result = ShowWindow(hwnd, int(wp));
+            break;
+        case kWmSysSetWindowPos:
+            result = SetWindowPos(hwnd, FromWire<HWND>(uint32_t(uint64_t(lp))),
+                                  UnpackWindowPos(wp, 0), UnpackWindowPos(wp, 1),
+                                  UnpackWindowPos(wp, 2), UnpackWindowPos(wp, 3),
+                                  UINT(uint64_t(lp) >> 32));
+            break;
+        case kWmSysSetWindowLong:
+            result = LRESULT(uint32_t(SetWindowLongW(hwnd, int(wp), LONG(lp))));
+            break;
         case WM_COPYDATA: {
             if (sent.data.size() < 12) break;
             COPYDATASTRUCT cds{};

@@ -160,6 +160,67 @@ bool QueryWindow(HWND hwnd, proto::WindowRecord& record)
     return true;
 }
 
+bool ClientOrigin(HWND hwnd, POINT& origin)
+{
+    proto::WindowRecord w;
+    if (!QueryWindow(hwnd, w)) return false;
+    origin = POINT{w.client.left, w.client.top};
+    proto::WindowRecord parent;
+    if (w.parent && QueryWindow(FromWire<HWND>(w.parent), parent)) {
+        origin.x -= parent.client.left;
+        origin.y -= parent.client.top;
+    }
+    return true;
+}
+
+namespace {
+
+// The window's rectangle in its parent's client coordinates (the screen's for a top-level one).
+bool WindowRectInParent(const proto::WindowRecord& w, RECT& rect)
+{
+    rect = RECT{w.window.left, w.window.top, w.window.right, w.window.bottom};
+    proto::WindowRecord parent;
+    if (w.parent && QueryWindow(FromWire<HWND>(w.parent), parent))
+        OffsetRect(&rect, -parent.client.left, -parent.client.top);
+    return true;
+}
+
+}  // namespace
+
+// The owning thread's half of a change to its window: WM_WINDOWPOSCHANGING (which may change
+// the WINDOWPOS), the change, the messages the change sent (activation, focus), then
+// WM_WINDOWPOSCHANGED with the change as made, when there was one.
+bool MoveOwnWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags, int show,
+                   bool* wasVisible)
+{
+    proto::WindowRecord record;
+    if (!QueryWindow(hwnd, record)) return false;
+    RECT current;
+    WindowRectInParent(record, current);
+    WINDOWPOS pos{hwnd, insertAfter, x, y, cx, cy, flags};
+    if (flags & SWP_NOMOVE) pos.x = current.left, pos.y = current.top;
+    if (flags & SWP_NOSIZE) pos.cx = current.right - current.left, pos.cy = current.bottom - current.top;
+    if (!(flags & SWP_NOSENDCHANGING)) {
+        SendMessageW(hwnd, WM_WINDOWPOSCHANGING, 0, LPARAM(&pos));
+        if (!IsWindow(hwnd)) return false;
+    }
+    proto::SetWindowPos req{Wire(hwnd), Wire(pos.hwndInsertAfter), pos.x, pos.y, pos.cx, pos.cy,
+                            pos.flags, show};
+    proto::SetWindowPos::Reply r = Call(req);
+    if (r.error) {
+        SetLastError(r.error);
+        return false;
+    }
+    if (wasVisible) *wasVisible = r.wasVisible;
+    DrainSentMessages();
+    if (r.changed) {
+        WINDOWPOS done{hwnd, pos.hwndInsertAfter, r.window.left, r.window.top,
+                       r.window.right - r.window.left, r.window.bottom - r.window.top, r.flags};
+        SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, LPARAM(&done));
+    }
+    return true;
+}
+
 namespace {
 constexpr int kPooledWalks = 8;
 thread_local std::unique_ptr<WindowWalk> t_walks[kPooledWalks];
@@ -309,6 +370,34 @@ std::vector<uint32_t> ListChildren(HWND parent)
     return all;
 }
 
+// GWL_STYLE and GWL_EXSTYLE: the window's own thread changes them, between WM_STYLECHANGING (which
+// may change the new styles) and WM_STYLECHANGED.
+LONG_PTR SetWindowStyle(HWND hwnd, int index, DWORD value)
+{
+    if (!IsOwnThreadWindow(hwnd)) {
+        if (!IsWindow(hwnd)) return 0;
+        SetLastError(0);
+        return LONG_PTR(LONG(SendMessageW(hwnd, kWmSysSetWindowLong, WPARAM(index), LPARAM(value))));
+    }
+    proto::WindowRecord w;
+    if (!QueryWindow(hwnd, w)) return 0;
+    STYLESTRUCT ss{index == GWL_STYLE ? w.style : w.exStyle, value};
+    SendMessageW(hwnd, WM_STYLECHANGING, WPARAM(index), LPARAM(&ss));
+    proto::SetWindowLong req;
+    req.hwnd = Wire(hwnd);
+    req.field = index == GWL_STYLE ? proto::LongField::Style : proto::LongField::ExStyle;
+    req.value = ss.styleNew;
+    proto::SetWindowLong::Reply r = Call(req);
+    if (r.error) {
+        SetLastError(r.error);
+        return 0;
+    }
+    ss.styleOld = DWORD(r.previous);
+    SendMessageW(hwnd, WM_STYLECHANGED, WPARAM(index), LPARAM(&ss));
+    SetLastError(0);   // a previous style of 0 is no failure
+    return LONG_PTR(LONG(DWORD(r.previous)));
+}
+
 }  // namespace
 
 extern "C" {
@@ -318,10 +407,18 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) { return Register(wc); }
 BOOL WINAPI UnregisterClassW(LPCWSTR name, HINSTANCE instance)
 {
     std::lock_guard lock(g_lock);
-    if (!name || !g_classes.erase(ClassKey(name))) {
+    auto it = name ? g_classes.find(ClassKey(name)) : g_classes.end();
+    if (it == g_classes.end()) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
+    // A class stays while a window of it exists.
+    for (const auto& [hwnd, w] : g_windows)
+        if (!w.destroyed && w.cls == it->second.get()) {
+            SetLastError(ERROR_CLASS_HAS_WINDOWS);
+            return FALSE;
+        }
+    g_classes.erase(it);
     return TRUE;
 }
 
@@ -401,7 +498,9 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     const proto::Rect& c = r.window.client;
     CallCreateHook(hwnd, WM_SIZE, SIZE_RESTORED,
                    MAKELPARAM(c.right - c.left, c.bottom - c.top));
-    CallCreateHook(hwnd, WM_MOVE, 0, MAKELPARAM(x, y));
+    POINT origin{};
+    ClientOrigin(hwnd, origin);
+    CallCreateHook(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
     if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
     return hwnd;
 }
@@ -464,13 +563,54 @@ BOOL WINAPI IsWindowEnabled(HWND hwnd)
 
 BOOL WINAPI ShowWindow(HWND hwnd, int cmd)
 {
-    proto::ShowWindow::Reply r = Call(proto::ShowWindow{Wire(hwnd), cmd});
-    if (r.error) {
-        SetLastError(r.error);
-        return FALSE;
+    // Another thread's window is shown by its own thread, which gets the messages.
+    if (!IsOwnThreadWindow(hwnd)) {
+        if (!IsWindow(hwnd)) return FALSE;
+        return BOOL(SendMessageW(hwnd, kWmSysShowWindow, WPARAM(cmd), 0));
     }
-    DrainSentMessages();
-    return r.wasVisible;
+    proto::WindowRecord w;
+    if (!QueryWindow(hwnd, w)) return FALSE;
+    const bool wasVisible = (w.style & WS_VISIBLE) != 0;
+    const bool child = (w.style & WS_CHILD) != 0;
+    UINT swp = SWP_NOMOVE | SWP_NOSIZE;
+    bool show = true;
+    switch (cmd) {
+    case SW_HIDE:
+        if (!wasVisible) return FALSE;
+        swp |= SWP_HIDEWINDOW;
+        if (child) swp |= SWP_NOACTIVATE | SWP_NOZORDER;
+        show = false;
+        break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+        // Pocket PC has no minimized state: the window keeps its visibility and goes behind.
+        swp |= SWP_NOACTIVATE;
+        show = wasVisible;
+        break;
+    case SW_SHOWNA:
+        swp |= SWP_SHOWWINDOW | SWP_NOACTIVATE;
+        if (child) swp |= SWP_NOZORDER;
+        break;
+    case SW_SHOW:
+        if (wasVisible) return TRUE;
+        swp |= SWP_SHOWWINDOW;
+        if (child) swp |= SWP_NOACTIVATE | SWP_NOZORDER;
+        break;
+    case SW_SHOWNOACTIVATE:
+        swp |= SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER;
+        break;
+    default:   // SW_SHOWNORMAL, SW_RESTORE and the others: shown and activated
+        swp |= SWP_SHOWWINDOW;
+        if (child) swp |= SWP_NOACTIVATE | SWP_NOZORDER;
+        break;
+    }
+    if (show != wasVisible || cmd == SW_SHOWNA) {
+        SendMessageW(hwnd, WM_SHOWWINDOW, show, 0);
+        if (!IsWindow(hwnd)) return wasVisible;
+    }
+    bool before = wasVisible;
+    if (!MoveOwnWindow(hwnd, HWND_TOP, 0, 0, 0, 0, swp, cmd, &before)) return FALSE;
+    return before;
 }
 
 BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable)
@@ -486,14 +626,12 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable)
 
 BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
-    proto::SetWindowPos req{Wire(hwnd), Wire(insertAfter), x, y, cx, cy, flags};
-    proto::Status r = Call(req);
-    if (r.error) {
-        SetLastError(r.error);
-        return FALSE;
+    if (!IsOwnThreadWindow(hwnd)) {
+        if (!IsWindow(hwnd)) return FALSE;
+        return BOOL(SendMessageW(hwnd, kWmSysSetWindowPos, PackWindowPos(x, y, cx, cy),
+                                 LPARAM((uint64_t(flags) << 32) | Wire(insertAfter))));
     }
-    DrainSentMessages();
-    return TRUE;
+    return MoveOwnWindow(hwnd, insertAfter, x, y, cx, cy, flags, -1, nullptr);
 }
 
 BOOL WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
@@ -614,6 +752,7 @@ LONG_PTR WINAPI SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
         }
         if (w && index == GWLP_USERDATA) w->userData = value;
     }
+    if (index == GWL_STYLE || index == GWL_EXSTYLE) return SetWindowStyle(hwnd, index, DWORD(value));
     proto::SetWindowLong req;
     req.hwnd = Wire(hwnd);
     switch (index) {
@@ -630,7 +769,6 @@ LONG_PTR WINAPI SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
         SetLastError(r.error);
         return 0;
     }
-    if (index == GWL_STYLE || index == GWL_EXSTYLE) return LONG_PTR(LONG(uint32_t(r.previous)));
     return LONG_PTR(r.previous);
 }
 

@@ -106,7 +106,7 @@ int main(int argc, char** argv)
         Fire<Sleep>, Fire<CreateMutex>, Fire<ReleaseMutex>, Fire<CreateEvent>, Fire<SetEvent>,
         Fire<ThreadHandle>, Fire<ThreadInfo>, Fire<ExitThread>,
         Fire<CreateWindow>, Fire<DestroyWindow>, Fire<FinishDestroy>, Fire<QueryWindow>,
-        Fire<SetWindowText>, Fire<SetWindowLong>, Fire<ShowWindow>, Fire<EnableWindow>,
+        Fire<SetWindowText>, Fire<SetWindowLong>, Fire<EnableWindow>,
         Fire<SetWindowPos>, Fire<Relatives>, Fire<FindWindow>, Fire<WindowFromPoint>,
         Fire<SetFocus>, Fire<SetCapture>, Fire<SetForeground>, Fire<InputState>, Fire<Post>,
         Fire<Send>, Fire<ReplySent>, Fire<GetMessage>, Fire<PostQuit>, Fire<SetTimer>,
