@@ -186,11 +186,19 @@ extern "C" {
 
 HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height)
 {
+    // Compatible with what the DC draws on: a memory DC draws on its selected bitmap (the
+    // 1 x 1 monochrome one it starts with), a window DC on the screen.
+    bool monochrome = false;
     {
         Guard g(Lock());
-        if (!FindDC(hdc)) {
+        DC* dc = FindDC(hdc);
+        if (!dc) {
             SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;
+        }
+        if (dc->kind == DCKind::Memory) {
+            const Bitmap* selected = FindAs<Bitmap>(dc->s.bitmap, OBJ_BITMAP);
+            monochrome = !selected || selected->bitsPixel == 1;
         }
     }
     if (width < 0 || height < 0) {
@@ -199,6 +207,7 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height)
     }
     // A zero size gives the 1x1 monochrome bitmap, as on the platform.
     if (width == 0 || height == 0) return CreateBitmap(1, 1, 1, 1, nullptr);
+    if (monochrome) return CreateBitmap(width, height, 1, 1, nullptr);
     auto pixels = gfx::Bitmap::Create(width, height, 0);
     if (!pixels) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -83,7 +83,9 @@ HICON SystemIcon(LPCWSTR name, int size)
     uintptr_t id = reinterpret_cast<uintptr_t>(name);
     if (!IS_INTRESOURCE(name) || id < 32512 || id > 32517) return nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP colour = CreateCompatibleBitmap(dc, size, size);
+    // The colour image is the screen's kind of bitmap; the mask is monochrome, as a fresh
+    // memory DC's compatible bitmap is.
+    HBITMAP colour = CreateBitmap(size, size, 1, UINT(Process().bitsPerPixel), nullptr);
     HBITMAP mask = CreateCompatibleBitmap(dc, size, size);
     if (!dc || !colour || !mask) {
         DeleteDC(dc);
