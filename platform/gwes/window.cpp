@@ -464,7 +464,7 @@ void Server::onSetWindowPos(Connection* c, SetWindowPos& req)
     if (minimize) {
         // Pocket PC has no minimized state: the window goes behind the others.
         if (top) restacked = restack(w, kHwndBottom);
-    } else if (!(flags & kSwpNoZOrder)) {
+    } else if (!(flags & (kSwpNoZOrder | kSwpHideWindow))) {   // a window hidden stays in place
         restacked = restack(w, req.insertAfter);
     }
     if (flags & kSwpShowWindow) w->style |= kWsVisible;
@@ -478,8 +478,9 @@ void Server::onSetWindowPos(Connection* c, SetWindowPos& req)
         if (nowShown && (moved || sized || !shown || restacked)) invalidate(w, nullptr, true);
     }
     if (flags & kSwpHideWindow) {
-        if (w->thread && w->thread->focus == w->hwnd) w->thread->focus = 0;
+        // Another window takes the activation; a hidden window keeps no focus.
         if (foreground == w->hwnd) activateNextAfter(w);
+        if (w->thread && w->thread->focus == w->hwnd) setFocusWindow(w->thread, nullptr);
     } else if (minimize && foreground == w->hwnd) {
         activateNextAfter(w);
     } else if (top && nowShown && !(flags & kSwpNoActivate) && !(w->exStyle & kWsExNoActivate)) {
