@@ -124,6 +124,14 @@ const Case kCases[] = {
      "SetWindowLong GWL_STYLE / GWL_EXSTYLE: WM_STYLECHANGING (the procedure may change the new "
      "styles), WM_STYLECHANGED; returns the previous value", ""},
 
+    {"otherthread",
+     "A:changing(NOZORDER|NOACTIVATE),A:changed(NOZORDER|NOACTIVATE),A:move(5,6),A:size(60,30),"
+     "A:showwindow(0),A:changing(NOSIZE|NOMOVE|NOZORDER|NOACTIVATE|HIDEWINDOW),"
+     "A:changed(NOSIZE|NOMOVE|NOZORDER|NOACTIVATE|HIDEWINDOW),A:stylechanging(-16),"
+     "A:stylechanged(-16),moved=1,wasvisible=1,oldstyle=1,onowner=1",
+     "MoveWindow, ShowWindow and SetWindowLong on another thread's window: the messages reach the "
+     "window's procedure on its own thread, the same as for the thread's own calls", ""},
+
     // ---- z-order ----
     {"zorder.children",
      "created=ABC,enum=ABC,hit=A,point=A,last=C,ctop=CAB,cbottom=ABC,cafter=ACB",

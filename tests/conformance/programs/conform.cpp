@@ -83,9 +83,13 @@ void Log(HWND hwnd, LPCWSTR what)
     Append(entry);
 }
 
+DWORD g_mainThread;
+bool g_offThread;   // a procedure ran on a thread that is not the windows' own
+
 LRESULT CALLBACK ConformProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     WCHAR what[96];
+    if (GetCurrentThreadId() != g_mainThread) g_offThread = true;
     switch (msg) {
     // Painting, text reads and the device's broadcasts are not what the cases look at.
     case WM_PAINT: case WM_ERASEBKGND: case WM_GETTEXT: case WM_GETTEXTLENGTH: case WM_TIMER:
@@ -94,6 +98,7 @@ LRESULT CALLBACK ConformProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_CTLCOLORLISTBOX:
         return DefWindowProcW(hwnd, msg, wp, lp);
     case WM_CREATE: Log(hwnd, TEXT("create")); return 0;
+    case WM_USER + 1: PostQuitMessage(0); return 0;   // the other thread is done
     case WM_DESTROY: Log(hwnd, TEXT("destroy")); return 0;
     case WM_SIZE:
         wsprintfW(what, TEXT("size(%d,%d)"), int(LOWORD(lp)), int(HIWORD(lp)));
@@ -429,6 +434,43 @@ void StyleChanges()
     End(TEXT("setwindowlong.style"), a, p);
 }
 
+// Another thread moves, shows and restyles the window: its own thread gets the messages, while
+// the caller waits.
+struct Remote {
+    HWND target;
+    BOOL moved, hidden;
+    LONG oldStyle;
+};
+
+DWORD WINAPI RemoteCalls(LPVOID param)
+{
+    auto* r = static_cast<Remote*>(param);
+    r->moved = MoveWindow(r->target, 5, 6, 60, 30, TRUE);
+    r->hidden = ShowWindow(r->target, SW_HIDE);
+    r->oldStyle = SetWindowLongW(r->target, GWL_STYLE, WS_CHILD | WS_TABSTOP);
+    PostMessageW(r->target, WM_USER + 1, 0, 0);
+    return 0;
+}
+
+void OtherThreadChangesTheWindow()
+{
+    HWND p = Make(TEXT("P"), 0, 0, 40, 200, 200);
+    HWND a = Make(TEXT("A"), WS_CHILD | WS_VISIBLE, 10, 20, 50, 40, p);
+    Begin();
+    g_offThread = false;
+    Remote r = {a, FALSE, FALSE, 0};
+    HANDLE thread = CreateThread(nullptr, 0, RemoteCalls, &r, 0, nullptr);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    Result(TEXT("moved"), r.moved);
+    Result(TEXT("wasvisible"), r.hidden != 0);
+    Result(TEXT("oldstyle"), r.oldStyle == LONG(WS_CHILD));   // hidden by then
+    Result(TEXT("onowner"), !g_offThread);
+    End(TEXT("otherthread"), a, p);
+}
+
 // Z-order ---------------------------------------------------------------------------------
 
 LPCWSTR NameOf(HWND hwnd)
@@ -655,7 +697,7 @@ void (*const kCases[])() = {
     MoveTopLevel, MoveToSamePlace, SizeOnly, ChangingChangesThePosition, ChangedHandledItself,
     HideAndShowChild, ShowNoActivate, SetWindowPosShowsAndHides, ActivationBetweenTopLevels,
     ShowNoActivateTopLevel, HideActiveTopLevel, FocusBetweenChildren, DestroyTree,
-    EnableAndDisable, SetText, StyleChanges, ChildrenZOrder, RestackMessages,
+    EnableAndDisable, SetText, StyleChanges, OtherThreadChangesTheWindow, ChildrenZOrder, RestackMessages,
     UnregisterWithWindows, UnknownClass, Collation, TimeConversion, MemoryDC,
     ClipboardNeedsOpening, RegistryDeletesSubkeys,
 };
@@ -665,6 +707,7 @@ void (*const kCases[])() = {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
 {
     g_instance = instance;
+    g_mainThread = GetCurrentThreadId();
     DWORD disposition;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Conformance"), 0, nullptr, 0, 0,
                         nullptr, &g_report, &disposition) != ERROR_SUCCESS)
