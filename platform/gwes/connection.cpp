@@ -102,6 +102,7 @@ void Server::watch(Connection* c)
 void Server::dropConnection(Connection* c)
 {
     if (c->fd < 0) return;
+    if (!tracers.empty()) dropTracer(c);
     epoll_ctl(epollFd, EPOLL_CTL_DEL, c->fd, nullptr);
     ::close(c->fd);
     c->fd = -1;
@@ -219,6 +220,7 @@ template <class R> bool Dispatch(Server* s, Connection* c, const uint8_t* body, 
 {
     R req;
     if (!Decode(body, size, req)) return false;
+    if (!s->tracers.empty()) s->traceRecord(c, true, u16(R::op), req);
     (s->*handler)(c, req);
     return true;
 }

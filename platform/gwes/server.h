@@ -2,6 +2,7 @@
 // their operations are declared here and implemented one module per kind of object.
 #pragma once
 
+#include "describe.h"
 #include "protocol.h"
 #include "registry.h"
 
@@ -227,6 +228,7 @@ struct Connection {
     bool greeted = false;
     bool blocked = false;           // a blocking request is pending; read no further requests
     bool closing = false;           // drop once the last reply is sent
+    bool traced = false;            // its last request was shown to the tracers
     u16 pendingOp = 0;
     // control waits
     int64_t advanceTarget = -1;
@@ -319,6 +321,15 @@ struct Server {
 
     Writer replyBuffer;
 
+    // Connections that watch the trace (trace.cpp); nothing is put in words while there are none.
+    struct Tracer {
+        Connection* connection = nullptr;
+        u32 pid = 0, hwnd = 0;
+        bool messages = false;
+        u64 dropped = 0;                // lines not sent while its output was full
+    };
+    std::vector<Tracer> tracers;
+
     // ---- loop (server.cpp)
     bool start(std::string& error);
     void run();
@@ -396,6 +407,13 @@ struct Server {
     void failSendsFrom(Thread* t);
     void purgeWindow(u32 hwnd);
 
+    // ---- the trace (trace.cpp)
+    template <class R> void traceRecord(Connection* c, bool request, u16 op, const R& record);
+    void traceLine(Connection* c, bool request, u16 op, const proto::Describer& fields);
+    void traceMessage(Thread* t, const Event& e);
+    void traceSend(Tracer& tracer, const std::string& line);
+    void dropTracer(Connection* c);
+
     // ---- timers and clock (timer.cpp)
     void setWallClock(int64_t utcMs);
     void fireTimers();
@@ -448,8 +466,23 @@ struct Server {
 
 extern Server* g_server;
 
+template <class R> void Server::traceRecord(Connection* c, bool request, u16 op, const R& record)
+{
+    if constexpr (std::is_same_v<R, Event>) {
+        if (!request && (record.kind == EventKind::Message || record.kind == EventKind::Incoming) &&
+            c->thread) {
+            traceMessage(c->thread, record);
+            return;
+        }
+    }
+    proto::Describer d;
+    d.record(record);
+    traceLine(c, request, op, d);
+}
+
 template <class R> void Server::reply(Connection* c, const R& record)
 {
+    if (!tracers.empty()) traceRecord(c, false, c->pendingOp, record);
     // Encoded in a buffer the server keeps: answering allocates nothing once it has grown.
     replyBuffer.out.clear();
     replyBuffer.put(record);

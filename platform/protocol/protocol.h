@@ -111,7 +111,8 @@ constexpr u32 kVersion = 1;
     X(SetTime,          206, Control, Same) \
     X(SetLocale,        207, Control, Same) \
     X(Shutdown,         208, Control, Same) \
-    X(Type,             209, Control, Same)
+    X(Type,             209, Control, Same) \
+    X(Trace,            210, Control, Same)
 
 enum class Op : u16 {
 #define PROTO_OP(Name, number, who, effect) Name = number,
@@ -168,8 +169,14 @@ struct Header {
 constexpr size_t kHeaderSize = 8;
 constexpr u16 kIncomingHint = 1;
 
-#define PROTO_FIELDS(...) template <class V> void fields(V& v) { v(__VA_ARGS__); }
-#define PROTO_EMPTY template <class V> void fields(V&) {}
+// A record lists its fields once; the list drives encoding, decoding and the trace, which also
+// takes the fields' names from it.
+#define PROTO_FIELDS(...) \
+    template <class V> void fields(V& v) { v(__VA_ARGS__); } \
+    static constexpr const char* fieldNames() { return #__VA_ARGS__; }
+#define PROTO_EMPTY \
+    template <class V> void fields(V&) {} \
+    static constexpr const char* fieldNames() { return ""; }
 
 struct Empty { PROTO_EMPTY };
 struct Status { u32 error = 0; PROTO_FIELDS(error) };   // 0 or a Win32 error code
@@ -1019,6 +1026,22 @@ struct Type {
     Text text;
     PROTO_FIELDS(text)
     using Reply = Status;
+};
+
+// Turns the connection into a trace: after the reply, the server sends a TraceLine (with the
+// operation Trace) for every request it takes and every reply it gives, and with messages set,
+// for every message it delivers to a window; only those of process pid and of window hwnd when
+// they are not 0. The connection makes no more requests.
+struct Trace {
+    static constexpr Op op = Op::Trace;
+    u32 pid = 0; u32 hwnd = 0; u8 messages = 0;
+    PROTO_FIELDS(pid, hwnd, messages)
+    using Reply = Status;
+};
+
+struct TraceLine {
+    std::string line;   // UTF-8, without the line feed
+    PROTO_FIELDS(line)
 };
 
 // The window tree, in pages as Relatives: the records from index `start` on, and how many

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <fstream>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -435,6 +437,57 @@ Result Device::power(const proto::PowerRecord& power)
     proto::Status r;
     if (!call(proto::SetPower{power}, r)) return Lost();
     return settle();
+}
+
+Result Device::startTrace(uint32_t pid, uint32_t hwnd, bool messages)
+{
+    proto::Status r;
+    if (!call(proto::Trace{pid, hwnd, uint8_t(messages ? 1 : 0)}, r)) return Lost();
+    if (r.error) return Result::Fail("the device refused the trace");
+    return Result{};
+}
+
+bool Device::nextTraceLine(std::string& line, int timeoutMs)
+{
+    // The lines come unasked and back to back, so they are read into a buffer of their own.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+        if (traceIn_.size() >= proto::kHeaderSize) {
+            uint32_t len;
+            uint16_t op;
+            std::memcpy(&len, traceIn_.data(), 4);
+            std::memcpy(&op, traceIn_.data() + 4, 2);
+            if (len > proto::kMaxPacket || op != uint16_t(proto::Op::Trace)) {
+                channel_.close();
+                return false;
+            }
+            if (traceIn_.size() >= proto::kHeaderSize + len) {
+                proto::TraceLine record;
+                bool ok = proto::Decode(traceIn_.data() + proto::kHeaderSize, len, record);
+                traceIn_.erase(traceIn_.begin(), traceIn_.begin() + proto::kHeaderSize + len);
+                if (!ok) { channel_.close(); return false; }
+                line = std::move(record.line);
+                return true;
+            }
+        }
+        if (!channel_.connected()) return false;
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return false;
+            wait = int(left.count());
+        }
+        pollfd p{channel_.fd(), POLLIN, 0};
+        int ready = poll(&p, 1, wait);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
+        uint8_t buf[65536];
+        ssize_t n = recv(channel_.fd(), buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) { channel_.close(); return false; }
+        traceIn_.insert(traceIn_.end(), buf, buf + n);
+    }
 }
 
 Result Device::setLocale(bool clock24)

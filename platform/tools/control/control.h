@@ -82,6 +82,12 @@ public:
     }
 
     Result advance(uint32_t ms);
+    // Makes this connection a trace of the device (0: every process, every window); from then
+    // on it makes no requests, and nextTraceLine gives the lines as they come.
+    Result startTrace(uint32_t pid, uint32_t hwnd, bool messages);
+    // The next line, waiting at most timeoutMs of wall time (-1: as long as it takes). False
+    // when none came in time or the device has gone (then connected() is false).
+    bool nextTraceLine(std::string& line, int timeoutMs = -1);
     // Waits for quiescence, at most the settle timeout of wall time (20 s unless set), as every
     // input and state request does after it is made.
     Result settle() { return settle(settleTimeoutMs_); }
@@ -136,6 +142,7 @@ public:
     Result clipboardGet(std::u16string* text);
 
 private:
+    std::vector<uint8_t> traceIn_;   // trace packets read and not yet taken
     Result openKey(const std::u16string& path, bool create, uint32_t* key);
     Result installCabinet(const std::string& hostCabinet, std::vector<std::string>* messages);
     Result runInstaller(const std::u16string& args, std::vector<std::string>* messages);

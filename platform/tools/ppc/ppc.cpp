@@ -39,7 +39,8 @@ const char kUsage[] =
     "  locale --24h|--12h | syscolor INDEX RRGGBB | clipboard [TEXT]\n"
     "  post HWND MSG [WPARAM [LPARAM]]\n"
     "  push HOSTFILE CEPATH | pull CEPATH HOSTFILE | ls CEPATH [--json] | rm CEPATH\n"
-    "  log [-f]                          the device log; -f follows it until the device stops\n";
+    "  log [-f]                          the device log; -f follows it until the device stops\n"
+    "  trace [--pid PID] [--hwnd HWND] [--messages] [--count N]\n";
 
 int Fail(const std::string& message)
 {
@@ -343,6 +344,34 @@ bool ParseTime(const std::string& s, int64_t* utcMs)
     return true;
 }
 
+// Prints the device's requests, replies and (with --messages) the messages it delivers, a line
+// each, as they happen, until the device stops or --count lines have been printed.
+int Trace(Device& d, const std::vector<std::string>& a)
+{
+    const char* usage = "trace [--pid PID] [--hwnd HWND] [--messages] [--count N]";
+    long long pid = 0, hwnd = 0, count = -1;
+    bool messages = false;
+    auto number = [&](size_t i, long long* v) {
+        return i + 1 < a.size() && Int(a[i + 1], v) && *v > 0 && *v <= 0xFFFFFFFFLL;
+    };
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == "--messages") messages = true;
+        else if (a[i] == "--pid" && number(i, &pid)) ++i;
+        else if (a[i] == "--hwnd" && number(i, &hwnd)) ++i;
+        else if (a[i] == "--count" && number(i, &count)) ++i;
+        else return Fail(usage);
+    }
+    if (Result r = d.startTrace(uint32_t(pid), uint32_t(hwnd), messages); !r.ok)
+        return Fail(r.error);
+    std::string line;
+    for (long long n = 0; count < 0 || n < count; ++n) {
+        if (!d.nextTraceLine(line)) return Fail("the device stopped");
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 int Command(Device& d, const std::string& cmd, std::vector<std::string> a)
 {
     auto need = [&](size_t n) { return a.size() >= n; };
@@ -491,6 +520,7 @@ int Command(Device& d, const std::string& cmd, std::vector<std::string> a)
             return Fail("post HWND MSG [WPARAM [LPARAM]]");
         return Done(d.post(uint32_t(hwnd), uint32_t(msg), uint64_t(wp), uint64_t(lp)));
     }
+    if (cmd == "trace") return Trace(d, a);
     return Fail("unknown command " + cmd + " (ppc --help lists them)");
 }
 
