@@ -38,6 +38,7 @@ Canvas::Canvas(DC* d) : dc(d)
             clipAll = false;
         }
     } else {
+        if (dc->pixelsPending) LoadPixels(dc);
         surface = dc->buffer;
         ox = -dc->bufferRect.left;
         oy = -dc->bufferRect.top;
@@ -69,6 +70,15 @@ void Canvas::touch(const gfx::Rect& r)
 
 // ---- window DCs -------------------------------------------------------------------------------
 
+void LoadPixels(DC* dc)
+{
+    dc->pixelsPending = false;
+    const gfx::Rect want = dc->bufferRect;
+    if (!AllocateBuffer(dc, int(want.Width()), int(want.Height()))) return;   // draws nothing
+    if (!dc->buffer.Empty())
+        ReadScreen(gfx::Offset(want, dc->areaOrigin.x, dc->areaOrigin.y), dc->buffer);
+}
+
 HDC CreateWindowDC(HWND hwnd, proto::PaintArea area, const proto::Rect& screenArea,
                    const proto::Rect& visible, const std::vector<proto::Rect>* paintRegion)
 {
@@ -94,13 +104,10 @@ HDC CreateWindowDC(HWND hwnd, proto::PaintArea area, const proto::Rect& screenAr
         dc->sysClip = whole;
     }
     Guard g(Lock());
+    // The screen's pixels are copied in when something first draws on the DC or reads it: a DC
+    // taken only to measure text copies nothing.
     dc->bufferRect = want;
-    if (!AllocateBuffer(dc.get(), int(want.Width()), int(want.Height()))) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    if (!dc->buffer.Empty())
-        ReadScreen(gfx::Offset(want, screenArea.left, screenArea.top), dc->buffer);
+    dc->pixelsPending = !want.Empty();
     dc->s = DefaultState();
     return static_cast<HDC>(Insert(std::move(dc)));
 }

@@ -129,6 +129,7 @@ struct DC : Object {
     gfx::Bitmap ownBuffer;
     size_t arenaOffset = SIZE_MAX;
     gfx::Rect bufferRect;                 // device coordinates
+    bool pixelsPending = false;           // the buffer is made when first drawn on (LoadPixels)
     gfx::Region sysClip;                  // the paint region, or the whole area
     std::vector<proto::Rect> paintRegion;
     gfx::Rect dirty;                      // device coordinates
@@ -242,6 +243,8 @@ HDC CreateWindowDC(HWND hwnd, proto::PaintArea area, const proto::Rect& screenAr
 void FlushWindowDC(DC* dc);
 // Flushes and frees a window DC; false when hdc is not one.
 bool ReleaseWindowDC(HDC hdc);
+// Makes a window DC's buffer and copies the screen's pixels under it into it.
+void LoadPixels(DC* dc);
 
 // ---- the screen (screen.cpp) ------------------------------------------------------------------
 
