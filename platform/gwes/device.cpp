@@ -139,6 +139,7 @@ void Server::onRegisterName(Connection* c, RegisterName& req)
 void Server::onSetLocale(Connection* c, SetLocale& req)
 {
     clock24 = req.clock24;
+    viewDirty = true;
     for (Window* w : topLevel) notify(w, kWmSettingChange, 0, 0);
     reply(c, Status{});
 }

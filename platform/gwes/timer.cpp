@@ -219,12 +219,14 @@ void Server::onSettle(Connection* c, Settle& req)
 void Server::setWallClock(int64_t utcMs)
 {
     utcBase = utcMs - now;
+    viewDirty = true;
     for (Window* w : topLevel) notify(w, kWmTimeChange, 0, 0);
 }
 
 void Server::onSetTime(Connection* c, SetTime& req)
 {
     zoneMinutes = req.zoneMinutes;
+    viewDirty = true;
     setWallClock(req.utcMs);
     reply(c, Status{});
 }

@@ -150,6 +150,12 @@ void Server::publishView()
     input.desktop = desktop;
     Publish(status->input, input);
 
+    ViewClock clock{};
+    clock.zoneMinutes = zoneMinutes;
+    clock.utcBase = utcBase;
+    clock.clock24 = clock24;
+    Publish(status->clock, clock);
+
     // The process table: running processes first, then the most recently started of those that
     // have ended, as many as fit.
     std::vector<const Process*> shown;

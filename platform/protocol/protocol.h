@@ -234,6 +234,8 @@ struct Hello {
 // seqlock of the links between records as a whole: a reader walking the z-order reads it before
 // and after the walk.
 //
+// The wall clock and the locale: local time is utcBase + the device clock + zoneMinutes.
+//
 // The input state every thread shares (foreground, capture, desktop, the keyboard: bit 0 of a
 // key's byte set while it is down, bit 1 its toggle) is one seqlocked record; focus and the
 // active window are the calling thread's own and are asked for.
@@ -271,6 +273,14 @@ struct ViewProcess {
     char16_t image[kViewImageChars];
 };
 
+struct ViewClock {
+    u32 seq;
+    i32 zoneMinutes;
+    i64 utcBase;          // ms since 1970 at device tick 0
+    u8 clock24;
+    u8 pad[7];
+};
+
 struct ViewInput {
     u32 seq;
     u32 foreground, capture, desktop;
@@ -286,6 +296,7 @@ struct StatusPage {
     alignas(8) u64 registryTree;
     u32 registryKeys[kViewRegistryKeys];
     ViewInput input;
+    ViewClock clock;
     ViewProcess processes[kViewProcesses];
     alignas(8) u32 windowsSeq;
     u32 firstTopLevel;    // the frontmost top-level window

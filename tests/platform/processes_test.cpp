@@ -93,7 +93,7 @@ TEST(Processes, AHeldProcessHandleSeesTheProcessEndAtTheNextRead)
 
 // Another program's window as a program reads it changes at the next read after each change:
 // its title, place, visibility, place in the z-order, being in front, being at all; and the
-// keyboard's toggles.
+// keyboard's toggles and the locale's clock.
 TEST(Processes, AnotherProgramsWindowReadsChangeAtTheNextRead)
 {
     TestDevice device;
@@ -131,8 +131,11 @@ TEST(Processes, AnotherProgramsWindowReadsChangeAtTheNextRead)
     change(3);
     EXPECT_EQ(dword(u"WinVisible"), 0u);
     EXPECT_EQ(dword(u"WinFront"), 0u);
+    const uint32_t clock24 = dword(u"Clock24");
     device.keyPress(0x14);   // VK_CAPITAL
+    ASSERT_TRUE(device.control().setLocale(!clock24).ok);
     change(4);
+    EXPECT_EQ(dword(u"Clock24"), clock24 ? 0u : 1u);
     EXPECT_EQ(dword(u"WinVisible"), 1u);
     EXPECT_EQ(dword(u"WinFront"), 1u);
     EXPECT_EQ(dword(u"WinOrder"), order);

@@ -57,7 +57,10 @@ extern "C" {
 
 int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size)
 {
-    bool clock24 = Call(proto::Locale{}).clock24;
+    proto::ViewClock clock;
+    const proto::StatusPage* view = View();
+    const bool clock24 = view && ReadRecord(view->clock, clock) ? clock.clock24 != 0
+                                                                 : Call(proto::Locale{}).clock24 != 0;
     static const char16_t* days[] = {u"Monday", u"Tuesday", u"Wednesday", u"Thursday",
                                      u"Friday", u"Saturday", u"Sunday"};
     static const char16_t* months[] = {u"January", u"February", u"March", u"April", u"May",

@@ -68,6 +68,20 @@ BOOL ShiftFileTime(const FILETIME* in, LPFILETIME out, int64_t minutes)
     return TRUE;
 }
 
+// The device's wall clock, from the status page where there is one.
+void WallClock(int64_t& utcMs, int32_t& zoneMinutes)
+{
+    proto::ViewClock clock;
+    if (const proto::StatusPage* view = View(); view && ReadRecord(view->clock, clock)) {
+        utcMs = clock.utcBase + int64_t(DeviceTick());
+        zoneMinutes = clock.zoneMinutes;
+        return;
+    }
+    proto::GetTime::Reply r = Call(proto::GetTime{});
+    utcMs = r.utcMs;
+    zoneMinutes = r.zoneMinutes;
+}
+
 }  // namespace
 
 extern "C" {
@@ -80,14 +94,20 @@ DWORD WINAPI GetTickCount(void)
 
 void WINAPI GetSystemTime(LPSYSTEMTIME st)
 {
-    if (st) ToSystemTime(Call(proto::GetTime{}).utcMs, st);
+    if (!st) return;
+    int64_t utcMs;
+    int32_t zoneMinutes;
+    WallClock(utcMs, zoneMinutes);
+    ToSystemTime(utcMs, st);
 }
 
 void WINAPI GetLocalTime(LPSYSTEMTIME st)
 {
     if (!st) return;
-    proto::GetTime::Reply r = Call(proto::GetTime{});
-    ToSystemTime(r.utcMs + int64_t(r.zoneMinutes) * 60000, st);
+    int64_t utcMs;
+    int32_t zoneMinutes;
+    WallClock(utcMs, zoneMinutes);
+    ToSystemTime(utcMs + int64_t(zoneMinutes) * 60000, st);
 }
 
 // The clock of the whole device moves; every top-level window hears WM_TIMECHANGE.

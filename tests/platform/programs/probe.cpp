@@ -120,6 +120,9 @@ void ReadShared(WPARAM what, LPARAM arg)
         Report(TEXT("WinOrder"), walk.found);
         Report(TEXT("WinFound"), FindWindowW(TEXT("ProbeWindow"), TEXT("Renamed")) == target);
         Report(TEXT("CapsToggled"), GetKeyState(VK_CAPITAL) & 1);
+        WCHAR format[4] = {};
+        GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ITIME, format, 4);
+        Report(TEXT("Clock24"), format[0] == TEXT('1') ? 1 : 0);
     }
 }
 
