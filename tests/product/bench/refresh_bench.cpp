@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -39,7 +40,8 @@ struct Bench {
     uint32_t listed = 0, windows = 0;
     std::map<int, double> ops;
 
-    explicit Bench(bool changeEachTime) : change(changeEachTime)
+    explicit Bench(bool changeEachTime, int topLevel = kTopLevel, int listedPrograms = kListed)
+        : change(changeEachTime)
     {
         device = std::make_unique<harness::TestDevice>("wm6", /*virtualTime=*/false);
         // The program's key exists, as on a device where dknob has saved its settings, so that
@@ -54,10 +56,10 @@ struct Bench {
         // "poutlook"), so that each entry has its icon after its first refresh.
         int present = 0;
         for (const control::WindowInfo& w : device->windows().windows) present += !w.record.parent;
-        const int hidden = kTopLevel - kListed - present;
+        const int hidden = std::max(0, topLevel - listedPrograms - present);
         for (int p = 0; p < kProcesses; ++p) {
             std::u16string specs;
-            for (int i = 0; i < kListed / kProcesses; ++i)
+            for (int i = 0; i < listedPrograms / kProcesses; ++i)
                 specs += (specs.empty() ? u"" : u"|") +
                          Widen("i::Program " + std::to_string(p) + "." + std::to_string(i));
             device->run(u"\\Tests\\dkpoutlook.exe", specs);
@@ -104,10 +106,26 @@ struct Bench {
     }
 };
 
+void Report(benchmark::State& state, Bench& bench);
+
 void Refresh(benchmark::State& state, bool change)
 {
     Bench bench(change);
     for (auto _ : state) state.SetIterationTime(bench.next());
+    Report(state, bench);
+}
+
+// The unchanged refresh against the number of top-level windows (the argument), with four
+// programs listed: its cost grows with the windows the walk meets.
+void RefreshByWindows(benchmark::State& state)
+{
+    Bench bench(false, int(state.range(0)), 4);
+    for (auto _ : state) state.SetIterationTime(bench.next());
+    Report(state, bench);
+}
+
+void Report(benchmark::State& state, Bench& bench)
+{
     const double perRefresh = bench.refreshes ? 1.0 / bench.refreshes : 0;
     state.counters["listed"] = bench.listed;
     state.counters["windows"] = bench.windows;
@@ -129,4 +147,6 @@ BENCHMARK_CAPTURE(Refresh, unchanged_device, false)->UseManualTime()->Iterations
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Refresh, changed_window_each_time, true)->UseManualTime()->Iterations(1000)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefreshByWindows)->Arg(10)->Arg(30)->Arg(60)->Arg(120)->UseManualTime()
+    ->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
