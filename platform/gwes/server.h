@@ -233,6 +233,7 @@ struct Connection {
     // control waits
     int64_t advanceTarget = -1;
     int64_t wallDeadline = -1;
+    int64_t wallLimit = 0;          // how long the device may stay busy before the wait fails
     bool settling = false;
 };
 

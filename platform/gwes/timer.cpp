@@ -5,9 +5,11 @@
 // so that a scenario runs the same way, in the same order, every time.
 #include "server.h"
 
+#include "base/text.h"
+
 namespace gwes {
 
-static constexpr int64_t kQuiesceWallLimitMs = 20000;   // a device that never settles is an error
+static constexpr int64_t kMaxWallLimitMs = 600000;   // the longest a control client may wait
 
 void Server::fireTimers()
 {
@@ -81,17 +83,17 @@ void Server::stepClock()
             if (c->settling && calm) {
                 c->settling = false;
                 c->wallDeadline = -1;
-                reply(c.get(), Settle::Reply{0, u32(now)});
+                reply(c.get(), Settle::Reply{0, u32(now), {}});
             } else if ((c->settling || c->advanceTarget >= 0) && c->wallDeadline >= 0 &&
                        wall >= c->wallDeadline && (virtualTime || c->settling)) {
                 c->settling = false;
                 c->advanceTarget = -1;
                 c->wallDeadline = -1;
-                reply(c.get(), Advance::Reply{kErrBusy, u32(now)});
                 std::string busy;
                 quiescent(&busy);
-                log("the device did not settle within %lld ms: %s", (long long)kQuiesceWallLimitMs,
+                log("the device did not settle within %lld ms: %s", (long long)c->wallLimit,
                     busy.c_str());
+                reply(c.get(), Advance::Reply{kErrBusy, u32(now), base::Utf8ToUtf16(busy)});
             }
             if (c->advanceTarget >= 0 && (target < 0 || c->advanceTarget < target))
                 target = c->advanceTarget;
@@ -102,7 +104,7 @@ void Server::stepClock()
                 if (c->advanceTarget >= 0 && now >= c->advanceTarget) {
                     c->advanceTarget = -1;
                     c->wallDeadline = -1;
-                    reply(c.get(), Advance::Reply{0, u32(now)});
+                    reply(c.get(), Advance::Reply{0, u32(now), {}});
                 }
             return;
         }
@@ -110,7 +112,7 @@ void Server::stepClock()
         // first: a program killed before an Advance has ended before the clock moves.
         if (!calm || eventsPending()) return;
         for (auto& c : connections)
-            if (c->advanceTarget >= 0) c->wallDeadline = wall + kQuiesceWallLimitMs;
+            if (c->advanceTarget >= 0) c->wallDeadline = wall + c->wallLimit;
         int64_t d = nextDeadline();
         if (d >= 0 && d <= target) {
             if (d > now) now = d;
@@ -125,7 +127,7 @@ void Server::stepClock()
             if (c->advanceTarget >= 0 && c->advanceTarget <= now) {
                 c->advanceTarget = -1;
                 c->wallDeadline = -1;
-                reply(c.get(), Advance::Reply{0, u32(now)});
+                reply(c.get(), Advance::Reply{0, u32(now), {}});
             }
     }
 }
@@ -203,7 +205,8 @@ void Server::onAdvance(Connection* c, Advance& req)
 {
     block(c, u16(Op::Advance));
     c->advanceTarget = now + req.ms;
-    c->wallDeadline = virtualTime ? wallMs() + kQuiesceWallLimitMs : -1;
+    c->wallLimit = std::min<int64_t>(req.wallTimeoutMs, kMaxWallLimitMs);
+    c->wallDeadline = virtualTime ? wallMs() + c->wallLimit : -1;
     stepClock();
 }
 
@@ -211,7 +214,8 @@ void Server::onSettle(Connection* c, Settle& req)
 {
     block(c, u16(Op::Settle));
     c->settling = true;
-    c->wallDeadline = wallMs() + std::min<u32>(req.wallTimeoutMs, 600000);
+    c->wallLimit = std::min<int64_t>(req.wallTimeoutMs, kMaxWallLimitMs);
+    c->wallDeadline = wallMs() + c->wallLimit;
     stepClock();
 }
 

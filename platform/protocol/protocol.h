@@ -1008,20 +1008,25 @@ struct DestroyIcon {
 
 // ---- control clients --------------------------------------------------------------------------
 
-// Runs the device for ms of device time (virtual time) or sleeps ms (real time), then waits for
-// quiescence.
+// Runs the device for ms of device time (virtual time) or sleeps ms (real time). In virtual time
+// the clock moves only while the device is quiescent: when it stays busy for wallTimeoutMs of
+// wall time (at most 10 minutes), the reply is ERROR_BUSY (170) with what keeps it busy, and the
+// clock stays where it got to.
 struct Advance {
     static constexpr Op op = Op::Advance;
     u32 ms = 0;
-    PROTO_FIELDS(ms)
-    struct Reply { u32 error = 0; u32 tick = 0; PROTO_FIELDS(error, tick) };
+    u32 wallTimeoutMs = 20000;
+    PROTO_FIELDS(ms, wallTimeoutMs)
+    struct Reply { u32 error = 0; u32 tick = 0; Text busy; PROTO_FIELDS(error, tick, busy) };
 };
 
+// Waits until the device is quiescent, at most wallTimeoutMs of wall time (10 minutes at most);
+// ERROR_BUSY and what keeps it busy otherwise.
 struct Settle {
     static constexpr Op op = Op::Settle;
-    u32 wallTimeoutMs = 10000;
+    u32 wallTimeoutMs = 20000;
     PROTO_FIELDS(wallTimeoutMs)
-    struct Reply { u32 error = 0; u32 tick = 0; PROTO_FIELDS(error, tick) };
+    using Reply = Advance::Reply;
 };
 
 enum class StylusAction : u8 { Down = 0, Move = 1, Up = 2 };

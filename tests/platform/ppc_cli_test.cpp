@@ -157,3 +157,11 @@ TEST(PpcTool, BootWarnsOfARegistryFileTheDeviceCouldNotReadAndStartsFromTheDefau
     EXPECT_EQ(RunHost({PPC_BINARY, "-d", dir, "shutdown"}).status, 0);
     std::filesystem::remove_all(pattern);
 }
+
+TEST(PpcTool, RunWaitPrintsTheExitCodeOfAProgramBusyFromItsStart)
+{
+    TestDevice device;
+    Output o = Ppc(device, {"run", "\\Tests\\probe.exe", "spin", "300", "--wait"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "5\n");
+}

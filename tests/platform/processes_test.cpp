@@ -2,7 +2,6 @@
 #include "harness.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 using namespace harness;
 

@@ -1,4 +1,5 @@
-// The device clock in virtual time: timers and sleeps at their deadlines, in order, every time.
+// The device clock in virtual time: timers and sleeps at their deadlines, in order, every time,
+// and the waits of control clients for a device whose programs keep it busy.
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -67,4 +68,47 @@ TEST(DeviceClock, TestDevicesBootAtTheHarnessTime)
     EXPECT_EQ(r.zoneMinutes, 0);
     EXPECT_GE(r.utcMs, kStartClock.utcMs);
     EXPECT_LT(r.utcMs, kStartClock.utcMs + 60000);   // booting takes device seconds at most
+}
+
+// Waiting for a program: a program that computes without waiting holds a virtual clock still and
+// keeps the device from settling, yet the wait for its end goes on until one of its limits ends
+// it, and the failure names that limit.
+TEST(Waiting, ForAProgramLastsWhileItComputesLongerThanOneStepMayFindTheDeviceBusy)
+{
+    TestDevice device;
+    const uint32_t busy = device.start(kProbe, u"spin 400");
+    uint32_t code = 0;
+    const control::WaitLimits limits{10000, 5000, 100};
+    control::Result r = device.control().waitExit(busy, &code, limits);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(code, 5u);
+}
+
+TEST(Waiting, EndsAtTheLimitItNames)
+{
+    TestDevice device;
+    uint32_t code = 0;
+    const uint32_t sleeper = device.start(kProbe, u"sleep 5000");
+    control::Result r = device.control().waitExit(sleeper, &code, control::WaitLimits{300});
+    EXPECT_EQ(r.error, "process " + std::to_string(sleeper) + " is still running after 300 ms of device time");
+    EXPECT_EQ(device.waitExit(sleeper), 0u);   // and a longer wait sees it end
+
+    const uint32_t spinner = device.start(kProbe, u"spin 5000");
+    r = device.control().waitExit(spinner, &code, control::WaitLimits{10000, 200, 100});
+    EXPECT_EQ(r.error.rfind("process " + std::to_string(spinner) + " is still running: the device clock "
+                            "stood still for 200 ms of wall time (thread ", 0), 0u) << r.error;
+    EXPECT_NE(r.error.find("of process " + std::to_string(spinner) + " is running)"), std::string::npos) << r.error;
+}
+
+TEST(Waiting, AfterAPostSaysWhatKeepsTheDeviceBusy)
+{
+    TestDevice device;
+    const uint32_t window = device.run(kProbe, u"window Busy");
+    const uint32_t hwnd = device.findWindow(u"ProbeWindow");
+    device.control().setSettleTimeout(100);
+    control::Result r = device.control().post(hwnd, 0x0400 + 9, 400, 0);
+    EXPECT_EQ(r.error.rfind("the device did not settle within 100 ms of wall time: thread ", 0), 0u) << r.error;
+    EXPECT_NE(r.error.find("of process " + std::to_string(window) + " is running"), std::string::npos) << r.error;
+    r = device.control().settle(5000);
+    EXPECT_TRUE(r.ok) << r.error;
 }

@@ -2,8 +2,6 @@
 // hand-off, and the ways it ends.
 #include "DknobDevice.h"
 
-#include <csignal>
-
 using namespace product;
 
 namespace {

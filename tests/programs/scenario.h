@@ -5,7 +5,6 @@
 #include "harness.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 namespace peers {
 

@@ -177,11 +177,24 @@ static Result Check(bool sent, uint32_t error, const char* what)
     return {};
 }
 
-Result Device::advance(uint32_t ms)
+std::string Span(uint32_t ms)
+{
+    if (ms % 60000 == 0 && ms >= 120000) return std::to_string(ms / 60000) + " minutes";
+    if (ms % 1000 == 0 && ms > 0) return std::to_string(ms / 1000) + " s";
+    return std::to_string(ms) + " ms";
+}
+
+static Result Busy(const proto::Advance::Reply& r, uint32_t wallTimeoutMs)
+{
+    return Result::Fail("the device did not settle within " + Span(wallTimeoutMs) + " of wall time: " +
+                        (r.busy.empty() ? std::string("a program is busy") : base::Utf16ToUtf8(r.busy)));
+}
+
+Result Device::advance(uint32_t ms, uint32_t wallTimeoutMs)
 {
     proto::Advance::Reply r;
-    if (!call(proto::Advance{ms}, r)) return Lost();
-    if (r.error) return Result::Fail("the device did not settle (a program is busy)");
+    if (!call(proto::Advance{ms, wallTimeoutMs}, r)) return Lost();
+    if (r.error) return Busy(r, wallTimeoutMs);
     return {};
 }
 
@@ -189,7 +202,7 @@ Result Device::settle(uint32_t wallTimeoutMs)
 {
     proto::Settle::Reply r;
     if (!call(proto::Settle{wallTimeoutMs}, r)) return Lost();
-    if (r.error) return Result::Fail("the device did not settle (a program is busy)");
+    if (r.error) return Busy(r, wallTimeoutMs);
     return {};
 }
 
@@ -243,6 +256,12 @@ Result Device::type(const std::u16string& text)
 
 Result Device::run(const std::u16string& image, const std::u16string& args, uint32_t* pid)
 {
+    if (Result r = start(image, args, pid); !r.ok) return r;
+    return settle();
+}
+
+Result Device::start(const std::u16string& image, const std::u16string& args, uint32_t* pid)
+{
     proto::CreateProcess::Reply r;
     if (!call(proto::CreateProcess{image, args}, r)) return Lost();
     if (r.error) {
@@ -255,7 +274,7 @@ Result Device::run(const std::u16string& image, const std::u16string& args, uint
     call(proto::CloseHandle{r.process}, s);
     call(proto::CloseHandle{r.thread}, s);
     if (pid) *pid = r.pid;
-    return settle();
+    return {};
 }
 
 std::optional<proto::ProcessRecord> Device::process(uint32_t pid)
@@ -272,21 +291,42 @@ std::vector<proto::ProcessRecord> Device::processes()
     return r.processes;
 }
 
-Result Device::waitExit(uint32_t pid, uint32_t* exitCode, uint32_t maxDeviceMs)
+Result Device::waitExit(uint32_t pid, uint32_t* exitCode, const WaitLimits& limits)
 {
-    for (uint32_t waited = 0;; waited += 100) {
+    using Wall = std::chrono::steady_clock;
+    proto::GetTime::Reply time;
+    if (!call(proto::GetTime{}, time)) return Lost();
+    const uint32_t startTick = time.tick;
+    uint32_t tick = startTick;
+    auto heldSince = Wall::now();
+    std::string busy;
+    for (;;) {
         auto p = process(pid);
         if (!p) return Result::Fail("no process " + std::to_string(pid));
         if (p->state == proto::kProcessExited) {
             if (exitCode) *exitCode = p->exitCode;
             return {};
         }
-        if (waited >= maxDeviceMs) return Result::Fail("process " + std::to_string(pid) + " is still running");
-        if (virtualTime_) {
-            if (Result r = advance(100); !r.ok) return r;
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string still = "process " + std::to_string(pid) + " is still running";
+        const uint32_t waited = tick - startTick;
+        if (waited >= limits.deviceMs)
+            return Result::Fail(still + " after " + Span(limits.deviceMs) + " of device time");
+        const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(Wall::now() - heldSince);
+        if (held.count() >= limits.heldMs)
+            return Result::Fail(still + ": the device clock stood still for " + Span(limits.heldMs) +
+                                " of wall time (" + busy + ")");
+        // In real time a step sleeps on the device clock; in virtual time it runs the device
+        // while it is quiescent, and a busy program holds the clock where it is.
+        proto::Advance::Reply r;
+        const uint32_t step = std::min<uint32_t>(100, limits.deviceMs - waited);
+        const uint32_t stepWall = std::max<uint32_t>(1, std::min<uint32_t>(limits.stepWallMs,
+                                                                        limits.heldMs - held.count()));
+        if (!call(proto::Advance{step, stepWall}, r)) return Lost();
+        if (r.tick != tick) {
+            tick = r.tick;
+            heldSince = Wall::now();
         }
+        if (r.error) busy = r.busy.empty() ? "a program is busy" : base::Utf16ToUtf8(r.busy);
     }
 }
 

@@ -37,6 +37,18 @@ Result BootDevice(const std::string& dir, bool virtualTime, int wallTimeoutMs = 
                   const std::optional<StartClock>& clock = std::nullopt);
 bool DeviceRunning(const std::string& dir);
 
+// How long a command waits for the device to settle after acting on it, in wall time.
+constexpr uint32_t kSettleWallMs = 20000;
+
+struct WaitLimits {
+    uint32_t deviceMs = 60000;     // device time
+    uint32_t heldMs = 20000;       // wall time during which the device clock did not move
+    uint32_t stepWallMs = 1000;    // how long one step may find the device busy
+};
+
+// A span of milliseconds in words: "300 ms", "20 s", "10 minutes".
+std::string Span(uint32_t ms);
+
 struct WindowInfo {
     proto::WindowRecord record;
     unsigned depth = 0;
@@ -81,7 +93,11 @@ public:
         return channel_.call(req, reply);
     }
 
-    Result advance(uint32_t ms);
+    // Advances the device; in virtual time the clock moves only while the device is quiescent,
+    // and a device busy for the settle timeout (or wallTimeoutMs) of wall time fails the call,
+    // saying what kept it busy.
+    Result advance(uint32_t ms) { return advance(ms, settleTimeoutMs_); }
+    Result advance(uint32_t ms, uint32_t wallTimeoutMs);
     // Makes this connection a trace of the device (0: every process, every window); from then
     // on it makes no requests, and nextTraceLine gives the lines as they come.
     Result startTrace(uint32_t pid, uint32_t hwnd, bool messages);
@@ -89,7 +105,7 @@ public:
     // when none came in time or the device has gone (then connected() is false).
     bool nextTraceLine(std::string& line, int timeoutMs = -1);
     // Waits for quiescence, at most the settle timeout of wall time (20 s unless set), as every
-    // input and state request does after it is made.
+    // input and state request does after it is made; a failure says what kept the device busy.
     Result settle() { return settle(settleTimeoutMs_); }
     Result settle(uint32_t wallTimeoutMs);
     void setSettleTimeout(uint32_t wallTimeoutMs) { settleTimeoutMs_ = wallTimeoutMs; }
@@ -99,9 +115,18 @@ public:
     Result key(uint8_t vk, bool down);
     Result keyPress(uint8_t vk);
     Result type(const std::u16string& text);
+    // Starts a program and waits for the device to settle; start returns at once.
     Result run(const std::u16string& image, const std::u16string& args, uint32_t* pid);
-    // Waits for a process to end (advancing virtual time in steps); its exit code.
-    Result waitExit(uint32_t pid, uint32_t* exitCode, uint32_t maxDeviceMs = 60000);
+    Result start(const std::u16string& image, const std::u16string& args, uint32_t* pid);
+    // Waits for a process to end, running the device in steps of 100 ms of device time, and
+    // gives its exit code. The wait ends after limits.deviceMs of device time, or when the
+    // device clock has stood still for limits.heldMs of wall time (in virtual time a program
+    // that never waits holds the clock); the failure says which.
+    Result waitExit(uint32_t pid, uint32_t* exitCode, const WaitLimits& limits);
+    Result waitExit(uint32_t pid, uint32_t* exitCode, uint32_t maxDeviceMs = 60000)
+    {
+        return waitExit(pid, exitCode, WaitLimits{maxDeviceMs});
+    }
     std::optional<proto::ProcessRecord> process(uint32_t pid);
     std::vector<proto::ProcessRecord> processes();
     WindowList windows();
@@ -150,7 +175,7 @@ private:
     proto::Channel channel_;
     std::string dir_;
     bool virtualTime_ = false;
-    uint32_t settleTimeoutMs_ = 20000;
+    uint32_t settleTimeoutMs_ = kSettleWallMs;
     DeviceInfo info_;
 };
 

@@ -2,9 +2,9 @@
 
 #include "base/text.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <csignal>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,21 +18,41 @@ TestDevice::TestDevice(const std::string& profile, bool virtualTime)
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ppc-test-XXXXXX";
     if (!mkdtemp(pattern.data())) throw Failure("cannot make a temporary device folder");
     dir_ = pattern + "/device";
-    check(control::CreateDevice(dir_, profile), "create");
-    // The tests' own device programs go into \Tests of this image only.
-    std::error_code ec;
-    if (std::filesystem::is_directory(PPC_TEST_FILES, ec))
-        std::filesystem::copy(PPC_TEST_FILES, dir_ + "/fs",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing, ec);
-    check(control::BootDevice(dir_, virtualTime, 20000, kStartClock), "boot");
+    try {
+        check(control::CreateDevice(dir_, profile), "create");
+        // The tests' own device programs go into \Tests of this image only.
+        std::error_code ec;
+        if (std::filesystem::is_directory(PPC_TEST_FILES, ec))
+            std::filesystem::copy(PPC_TEST_FILES, dir_ + "/fs",
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing, ec);
+        boot();
+    } catch (...) {
+        // No destructor runs for an object that was never made.
+        discard();
+        throw;
+    }
+}
+
+TestDevice::~TestDevice() { discard(); }
+
+void TestDevice::boot()
+{
+    // A boot that failed half way may have left its server running: it goes too.
+    control::Result booted = control::BootDevice(dir_, virtualTime_, 20000, kStartClock);
+    if (!booted.ok) {
+        control::Device half;
+        if (half.connect(dir_).ok) half.shutdown();
+    }
+    check(booted, "boot");
     check(device_.connect(dir_), "connect");
     up_ = true;
 }
 
-TestDevice::~TestDevice()
+void TestDevice::discard() noexcept
 {
     if (up_) device_.shutdown();
+    up_ = false;
     std::error_code ec;
     if (!getenv("PPC_KEEP_TEST_DEVICES"))
         std::filesystem::remove_all(std::filesystem::path(dir_).parent_path(), ec);
@@ -47,6 +67,13 @@ uint32_t TestDevice::run(const std::u16string& image, const std::u16string& args
 {
     uint32_t pid = 0;
     check(device_.run(image, args, &pid), "run");
+    return pid;
+}
+
+uint32_t TestDevice::start(const std::u16string& image, const std::u16string& args)
+{
+    uint32_t pid = 0;
+    check(device_.start(image, args, &pid), "start");
     return pid;
 }
 
@@ -189,9 +216,7 @@ void TestDevice::shutdown()
 void TestDevice::restart()
 {
     shutdown();
-    check(control::BootDevice(dir_, virtualTime_, 20000, kStartClock), "boot");
-    check(device_.connect(dir_), "connect");
-    up_ = true;
+    boot();
 }
 
 }  // namespace harness

@@ -1,5 +1,7 @@
 // The test harness: a device in a temporary folder, booted in virtual time, driven the way a
 // user drives it. Every operation that fails throws, so a test reads like what the user did.
+// The device (its server, its programs and its folder) goes when the object does, also when a
+// constructor or an operation throws.
 #pragma once
 
 #include "control.h"
@@ -32,7 +34,10 @@ public:
     const std::string& dir() const { return dir_; }
     control::Device& control() { return device_; }
 
+    // Starts a program and waits for the device to settle; start does not wait (a program that
+    // is busy from its first instruction never lets a real-time device settle).
     uint32_t run(const std::u16string& image, const std::u16string& args = u"");
+    uint32_t start(const std::u16string& image, const std::u16string& args = u"");
     void advance(std::chrono::milliseconds ms);
     void settle();
     void tap(int x, int y);
@@ -73,6 +78,9 @@ public:
 
 private:
     void check(const control::Result& r, const char* what);
+    void boot();
+    // Stops the server if it runs and removes the device folder (unless PPC_KEEP_TEST_DEVICES).
+    void discard() noexcept;
 
     std::string profile_;
     bool virtualTime_;

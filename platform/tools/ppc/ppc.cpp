@@ -42,6 +42,10 @@ const char kUsage[] =
     "  log [-f]                          the device log; -f follows it until the device stops\n"
     "  trace [--pid PID] [--hwnd HWND] [--messages] [--count N]\n";
 
+// How long run --wait and post wait for the device: 10 minutes of device time, which in virtual
+// time is also the longest a busy program may hold the clock still.
+constexpr control::WaitLimits kWaitLimits{600000, 600000};
+
 int Fail(const std::string& message)
 {
     std::fprintf(stderr, "ppc: %s\n", message.c_str());
@@ -451,13 +455,16 @@ int Command(Device& d, const std::string& cmd, std::vector<std::string> a)
             args += a[i];
         }
         uint32_t pid = 0;
-        if (Result r = d.run(U16(a[0]), U16(args), &pid); !r.ok) return Fail(r.error);
         if (!wait) {
+            if (Result r = d.run(U16(a[0]), U16(args), &pid); !r.ok) return Fail(r.error);
             std::printf("%u\n", pid);
             return 0;
         }
+        // A program busy from its start keeps the device from settling until it ends: the wait
+        // for its end is all the waiting there is.
+        if (Result r = d.start(U16(a[0]), U16(args), &pid); !r.ok) return Fail(r.error);
         uint32_t code = 0;
-        if (Result r = d.waitExit(pid, &code, 600000); !r.ok) return Fail(r.error);
+        if (Result r = d.waitExit(pid, &code, kWaitLimits); !r.ok) return Fail(r.error);
         std::printf("%u\n", code);
         return 0;
     }
@@ -518,6 +525,7 @@ int Command(Device& d, const std::string& cmd, std::vector<std::string> a)
         if (!need(2) || !Int(a[0], &hwnd) || !Int(a[1], &msg) ||
             (a.size() > 2 && !Int(a[2], &wp)) || (a.size() > 3 && !Int(a[3], &lp)))
             return Fail("post HWND MSG [WPARAM [LPARAM]]");
+        d.setSettleTimeout(kWaitLimits.heldMs);
         return Done(d.post(uint32_t(hwnd), uint32_t(msg), uint64_t(wp), uint64_t(lp)));
     }
     if (cmd == "trace") return Trace(d, a);

@@ -126,6 +126,17 @@ void ReadShared(WPARAM what, LPARAM arg)
     }
 }
 
+// Computes for ms of wall time without waiting for anything: in virtual time the device clock
+// stands still meanwhile.
+void Spin(DWORD ms)
+{
+    LARGE_INTEGER f, start, now;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&start);
+    do QueryPerformanceCounter(&now);
+    while ((now.QuadPart - start.QuadPart) * 1000 / f.QuadPart < LONGLONG(ms));
+}
+
 LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
@@ -171,6 +182,9 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             SetForegroundWindow(hwnd);
         }
         if (wp == 5) DestroyWindow(hwnd);
+        return 0;
+    case WM_USER + 9:
+        Spin(DWORD(wp));   // busy handling a posted message
         return 0;
     case WM_TIMER:
         ++g_timerTicks;
@@ -359,6 +373,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
         SetTimer(w, 2, 700, nullptr);
         return Loop();
     }
+    if (wcscmp(line, TEXT("spin")) == 0) {
+        Spin(DWORD(_wtoi(arg)));
+        return 5;
+    }
     if (wcscmp(line, TEXT("sleep")) == 0) {
         Sleep(DWORD(_wtoi(arg)));
         Record(TEXT("slept"));
@@ -423,29 +441,47 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
         return 0;
     }
     if (wcscmp(line, TEXT("bench")) == 0) {
-        // Cross-process round trips to the window named by the argument, in nanoseconds per
-        // call: the median of five rounds of each.
+        // Cross-process calls to the window named by the argument, in nanoseconds per call, the
+        // median of five rounds of each, timed as the Wine anchor times them: SendMessageW round
+        // trips; GetWindowTextW from this client's copy of the record and from the server (each
+        // read timed alone, right after a change of this program's own window has made the copy
+        // stale); PostMessageW, the posting alone, and posting until the target has handled all.
         HWND target = FindWindowW(TEXT("ProbeWindow"), arg);
-        if (!target) return 1;
+        HWND self = MakeWindow(TEXT("Bench"), 0, 0, 0, 1, 1, nullptr, 0);
+        if (!target || !self) return 1;
         LARGE_INTEGER f, a, b;
         QueryPerformanceFrequency(&f);
-        const int n = 20000;
-        DWORD send[5], text[5], post[5];
+        const int n = 20000, reads = 5000;
+        auto ns = [&](LONGLONG ticks, int calls) { return DWORD(ticks * 1000000000 / f.QuadPart / calls); };
+        DWORD send[5], text[5], fresh[5], post[5], handled[5];
+        WCHAR title[64];
         for (int round = 0; round < 5; ++round) {
             QueryPerformanceCounter(&a);
             for (int i = 0; i < n; ++i) SendMessageW(target, WM_USER + 7, i, 0);
             QueryPerformanceCounter(&b);
-            send[round] = DWORD((b.QuadPart - a.QuadPart) * 1000000000 / f.QuadPart / n);
-            WCHAR title[64];
+            send[round] = ns(b.QuadPart - a.QuadPart, n);
+            GetWindowTextW(target, title, 64);
             QueryPerformanceCounter(&a);
             for (int i = 0; i < n; ++i) GetWindowTextW(target, title, 64);
             QueryPerformanceCounter(&b);
-            text[round] = DWORD((b.QuadPart - a.QuadPart) * 1000000000 / f.QuadPart / n);
+            text[round] = ns(b.QuadPart - a.QuadPart, n);
+            LONGLONG spent = 0;
+            for (int i = 0; i < reads; ++i) {
+                SetWindowLongW(self, GWLP_USERDATA, i);
+                QueryPerformanceCounter(&a);
+                GetWindowTextW(target, title, 64);
+                QueryPerformanceCounter(&b);
+                spent += b.QuadPart - a.QuadPart;
+            }
+            fresh[round] = ns(spent, reads);
             QueryPerformanceCounter(&a);
             for (int i = 0; i < n; ++i) PostMessageW(target, WM_NULL, 0, 0);
-            SendMessageW(target, WM_NULL, 0, 0);   // the posted ones are handled before this
             QueryPerformanceCounter(&b);
-            post[round] = DWORD((b.QuadPart - a.QuadPart) * 1000000000 / f.QuadPart / n);
+            SendMessageW(target, WM_NULL, 0, 0);   // the posted ones are handled before this
+            LARGE_INTEGER c;
+            QueryPerformanceCounter(&c);
+            post[round] = ns(b.QuadPart - a.QuadPart, n);
+            handled[round] = ns(c.QuadPart - a.QuadPart, n);
         }
         auto median = [](DWORD* v) {
             for (int i = 0; i < 5; ++i)
@@ -455,7 +491,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
         };
         Report(TEXT("SendNs"), median(send));
         Report(TEXT("TextNs"), median(text));
+        Report(TEXT("TextUncachedNs"), median(fresh));
         Report(TEXT("PostNs"), median(post));
+        Report(TEXT("PostHandledNs"), median(handled));
         return 0;
     }
     if (wcscmp(line, TEXT("formats")) == 0) {
