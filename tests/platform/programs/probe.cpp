@@ -49,6 +49,10 @@ int Loop()
 
 DWORD g_timerTicks;
 
+// A title longer than the server's shared window record holds: reading it takes a request.
+const WCHAR kLongTitle[] = TEXT("A title longer than the one hundred and twenty-eight characters ")
+                           TEXT("that the shared window record holds, so that reading it asks the server");
+
 // ---- reads: what "reads" reports of state other processes change ----
 
 enum ReadWhat { kReadRegistry = 1, kHoldProcess = 2, kReadProcess = 3, kReadWindow = 4 };
@@ -443,45 +447,40 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     if (wcscmp(line, TEXT("bench")) == 0) {
         // Cross-process calls to the window named by the argument, in nanoseconds per call, the
         // median of five rounds of each, timed as the Wine anchor times them: SendMessageW round
-        // trips; GetWindowTextW from this client's copy of the record and from the server (each
-        // read timed alone, right after a change of this program's own window has made the copy
-        // stale); PostMessageW, the posting alone, and posting until the target has handled all.
+        // trips; GetWindowTextW of that window, which the server's shared record answers, and of
+        // a window whose title is longer than the record holds, which a server request answers
+        // (as Wine answers every such read); PostMessageW, the posting alone, and posting until
+        // the target has handled all.
         HWND target = FindWindowW(TEXT("ProbeWindow"), arg);
-        HWND self = MakeWindow(TEXT("Bench"), 0, 0, 0, 1, 1, nullptr, 0);
-        if (!target || !self) return 1;
+        HWND longer = FindWindowW(TEXT("ProbeWindow"), kLongTitle);
+        if (!target || !longer) return 1;
         LARGE_INTEGER f, a, b;
         QueryPerformanceFrequency(&f);
-        const int n = 20000, reads = 5000;
-        auto ns = [&](LONGLONG ticks, int calls) { return DWORD(ticks * 1000000000 / f.QuadPart / calls); };
-        DWORD send[5], text[5], fresh[5], post[5], handled[5];
+        const int n = 20000;
+        auto ns = [&](LONGLONG ticks) { return DWORD(ticks * 1000000000 / f.QuadPart / n); };
+        DWORD send[5], text[5], asked[5], post[5], handled[5];
         WCHAR title[64];
         for (int round = 0; round < 5; ++round) {
             QueryPerformanceCounter(&a);
             for (int i = 0; i < n; ++i) SendMessageW(target, WM_USER + 7, i, 0);
             QueryPerformanceCounter(&b);
-            send[round] = ns(b.QuadPart - a.QuadPart, n);
-            GetWindowTextW(target, title, 64);
+            send[round] = ns(b.QuadPart - a.QuadPart);
             QueryPerformanceCounter(&a);
             for (int i = 0; i < n; ++i) GetWindowTextW(target, title, 64);
             QueryPerformanceCounter(&b);
-            text[round] = ns(b.QuadPart - a.QuadPart, n);
-            LONGLONG spent = 0;
-            for (int i = 0; i < reads; ++i) {
-                SetWindowLongW(self, GWLP_USERDATA, i);
-                QueryPerformanceCounter(&a);
-                GetWindowTextW(target, title, 64);
-                QueryPerformanceCounter(&b);
-                spent += b.QuadPart - a.QuadPart;
-            }
-            fresh[round] = ns(spent, reads);
+            text[round] = ns(b.QuadPart - a.QuadPart);
+            QueryPerformanceCounter(&a);
+            for (int i = 0; i < n; ++i) GetWindowTextW(longer, title, 64);
+            QueryPerformanceCounter(&b);
+            asked[round] = ns(b.QuadPart - a.QuadPart);
             QueryPerformanceCounter(&a);
             for (int i = 0; i < n; ++i) PostMessageW(target, WM_NULL, 0, 0);
             QueryPerformanceCounter(&b);
             SendMessageW(target, WM_NULL, 0, 0);   // the posted ones are handled before this
             LARGE_INTEGER c;
             QueryPerformanceCounter(&c);
-            post[round] = ns(b.QuadPart - a.QuadPart, n);
-            handled[round] = ns(c.QuadPart - a.QuadPart, n);
+            post[round] = ns(b.QuadPart - a.QuadPart);
+            handled[round] = ns(c.QuadPart - a.QuadPart);
         }
         auto median = [](DWORD* v) {
             for (int i = 0; i < 5; ++i)
@@ -491,7 +490,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
         };
         Report(TEXT("SendNs"), median(send));
         Report(TEXT("TextNs"), median(text));
-        Report(TEXT("TextUncachedNs"), median(fresh));
+        Report(TEXT("TextAskedNs"), median(asked));
         Report(TEXT("PostNs"), median(post));
         Report(TEXT("PostHandledNs"), median(handled));
         return 0;
