@@ -1,6 +1,8 @@
 // Block transfers between DCs: BitBlt, StretchBlt, MaskBlt, TransparentBlt and AlphaBlend.
 #include "gdi.h"
 
+#include <optional>
+
 using namespace coredll;
 using namespace coredll::gdi;
 
@@ -72,6 +74,14 @@ BOOL ScaledTransfer(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int sx,
     return TRUE;
 }
 
+// A memory DC drawing on a monochrome bitmap.
+bool IsMonochrome(DC* dc)
+{
+    if (dc->kind != DCKind::Memory) return false;
+    const Bitmap* b = FindAs<Bitmap>(dc->s.bitmap, OBJ_BITMAP);
+    return b && b->bitsPixel == 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -95,7 +105,28 @@ BOOL WINAPI BitBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int sx, 
     if (gfx::RopUsesPattern(rop) && !haveBrush) brush = gfx::Brush(gfx::Colour(0));
     SourceCanvas s(needSource ? src : nullptr, d);
     gfx::Point p = d.map(x, y);
-    if (!gfx::BitBlt(d.surface, p.x, p.y, w, h, s.surface, sx + s.dx, sy + s.dy, rop, brush,
+    // Between a monochrome and a colour bitmap the bits convert as the platform documents: to
+    // monochrome, the source's background colour becomes white and every other colour black;
+    // from monochrome, white becomes the destination's background colour and black its text
+    // colour.
+    std::optional<gfx::Bitmap> converted;
+    int fromX = sx + s.dx, fromY = sy + s.dy;
+    const bool dstMono = IsMonochrome(dst), srcMono = needSource && IsMonochrome(src);
+    if (needSource && !s.surface.Empty() && dstMono != srcMono && w > 0 && h > 0 &&
+        (converted = gfx::Bitmap::Create(w, h, 0))) {
+        const gfx::Colour key = Colour(src->s.bkColour);
+        const gfx::Colour fore = Colour(dst->s.textColour), back = Colour(dst->s.bkColour);
+        gfx::Surface out = converted->View();
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                const uint32_t c = s.surface.Get(fromX + col, fromY + row) & 0xFFFFFF;
+                out.Row(row)[col] = dstMono ? (c == key ? 0xFFFFFF : 0)
+                                            : (c == 0xFFFFFF ? back : fore);
+            }
+        s.surface = out;
+        fromX = fromY = 0;
+    }
+    if (!gfx::BitBlt(d.surface, p.x, p.y, w, h, s.surface, fromX, fromY, rop, brush,
                      d.clip()))
         return needSource && s.surface.Empty() ? TRUE : FALSE;
     d.touch(gfx::Rect::FromXYWH(p.x, p.y, w, h));

@@ -54,6 +54,17 @@ Canvas::Canvas(DC* d) : dc(d)
 Canvas::~Canvas()
 {
     if (touched_.Empty()) return;
+    if (bitmap_ && bitmap_->bitsPixel == 1) {
+        // A monochrome bitmap holds black and white only: what was drawn takes the nearer.
+        for (int y = touched_.top; y < touched_.bottom; ++y) {
+            uint32_t* row = surface.Row(y);
+            for (int x = touched_.left; x < touched_.right; ++x) {
+                const uint32_t c = row[x];
+                const int luma = 299 * gfx::RedOf(c) + 587 * gfx::GreenOf(c) + 114 * gfx::BlueOf(c);
+                row[x] = luma >= 128 * 1000 ? 0xFFFFFF : 0;
+            }
+        }
+    }
     if (dc->kind == DCKind::Window) {
         dc->dirty = gfx::BoundingUnion(dc->dirty, gfx::Offset(touched_, -ox, -oy));
     } else if (bitmap_ && !bitmap_->direct()) {
