@@ -161,9 +161,13 @@ const Case kCases[] = {
      "SystemTimeToFileTime fails for a SYSTEMTIME that is not a valid date and time; "
      "FileTimeToSystemTime accepts values below 0x8000000000000000 only", ""},
     {"memorydc",
-     "start.bpp=1,start.width=1,start.height=1,fresh.bpp=1,screen.bpp=1,colour.bpp=1",
+     "start.bpp=1,start.width=1,start.height=1,fresh.bpp=1,screen.bpp=1,colour.bpp=1,"
+     "tomono.key=1,tomono.other=1,tocolour.white=1,tocolour.black=1,fill=1",
      "CreateCompatibleDC: a memory DC holds a 1 x 1 monochrome bitmap; CreateCompatibleBitmap "
-     "on it gives a monochrome bitmap, on a DC with a colour bitmap a colour one", ""},
+     "on it gives a monochrome bitmap, on a DC with a colour bitmap a colour one; BitBlt to a "
+     "monochrome bitmap turns the source's background colour white and the rest black, and "
+     "from one uses the destination's background (white bits) and text colour (black bits)",
+     ""},
     {"clipboard",
      "get=0,get.err=1418,empty=0,empty.err=1418,set=0,set.err=1418,enum=0,enum.err=1418,"
      "close=0,close.err=1418,open=1,unicode=1,ansi=0",

@@ -640,6 +640,30 @@ void MemoryDC()
     HBITMAP again = CreateCompatibleBitmap(mem, 8, 8);
     GetObjectW(again, sizeof bm, &bm);
     Result(TEXT("colour.bpp"), bm.bmBitsPixel == GetDeviceCaps(screen, BITSPIXEL));
+    // Colour to monochrome: the source's background colour turns white, the rest black.
+    HDC colourDC = CreateCompatibleDC(screen);
+    HGDIOBJ oldColour = SelectObject(colourDC, CreateCompatibleBitmap(screen, 2, 1));
+    SetPixel(colourDC, 0, 0, RGB(0, 128, 0));
+    SetPixel(colourDC, 1, 0, RGB(200, 0, 0));
+    SetBkColor(colourDC, RGB(0, 128, 0));
+    SelectObject(mem, mono);
+    BitBlt(mem, 0, 0, 2, 1, colourDC, 0, 0, SRCCOPY);
+    Result(TEXT("tomono.key"), GetPixel(mem, 0, 0) == RGB(255, 255, 255));
+    Result(TEXT("tomono.other"), GetPixel(mem, 1, 0) == RGB(0, 0, 0));
+    // Monochrome to colour: white takes the destination's background colour, black its text.
+    SetBkColor(colourDC, RGB(10, 20, 30));
+    SetTextColor(colourDC, RGB(200, 100, 50));
+    BitBlt(colourDC, 0, 0, 2, 1, mem, 0, 0, SRCCOPY);
+    Result(TEXT("tocolour.white"), GetPixel(colourDC, 0, 0) == RGB(10, 20, 30));
+    Result(TEXT("tocolour.black"), GetPixel(colourDC, 1, 0) == RGB(200, 100, 50));
+    // Drawn in colour, a monochrome bitmap keeps black and white.
+    HBRUSH light = CreateSolidBrush(RGB(250, 240, 200));
+    RECT all = {0, 0, 8, 8};
+    FillRect(mem, &all, light);
+    Result(TEXT("fill"), GetPixel(mem, 3, 3) == RGB(255, 255, 255));
+    DeleteObject(light);
+    DeleteObject(SelectObject(colourDC, oldColour));
+    DeleteDC(colourDC);
     SelectObject(mem, old);
     DeleteObject(again);
     DeleteObject(colour);
