@@ -22,6 +22,10 @@ bool ProfileByName(const std::string& name, Profile& p)
     p.name = name;
     if (name == "wm6") return true;
     if (name == "wm6-vga") { p.width = 480; p.height = 640; p.dpi = 192; return true; }
+    if (name == "wm6-square") { p.width = 240; p.height = 240; return true; }
+    if (name == "wm6-square-vga") { p.width = 480; p.height = 480; p.dpi = 192; return true; }
+    if (name == "wm6-landscape") { p.width = 320; p.height = 240; return true; }
+    if (name == "wm6-landscape-vga") { p.width = 640; p.height = 480; p.dpi = 192; return true; }
     if (name == "wm6-16") { p.bitsPerPixel = 16; return true; }
     if (name == "wm5") { p.osMinor = 1; p.osBuild = 14847; return true; }
     if (name == "ppc2003") { p.osMajor = 4; p.osMinor = 21; p.osBuild = 1088; return true; }

@@ -37,7 +37,10 @@ struct Screen {
     int width, height, scale;
 };
 const Screen kScreens[] = {
-    {"wm6", 240, 320, 1}, {"wm6-vga", 480, 640, 2}, {"ppc2003", 240, 320, 1}};
+    {"wm6", 240, 320, 1},           {"wm6-vga", 480, 640, 2},
+    {"wm6-square", 240, 240, 1},    {"wm6-square-vga", 480, 480, 2},
+    {"wm6-landscape", 320, 240, 1}, {"wm6-landscape-vga", 640, 480, 2},
+    {"ppc2003", 240, 320, 1}};
 
 class ShellScenario : public testing::Test {
 protected:

@@ -32,7 +32,9 @@ std::string SelfDir()
     return fs::path(buf).parent_path().string();
 }
 
-const char* kProfiles[] = {"wm6", "wm6-vga", "wm6-16", "wm5", "ppc2003"};
+const char* kProfiles[] = {"wm6",           "wm6-vga",       "wm6-square",
+                           "wm6-square-vga", "wm6-landscape", "wm6-landscape-vga",
+                           "wm6-16",        "wm5",           "ppc2003"};
 
 }  // namespace
 
@@ -53,8 +55,12 @@ std::string ServerBinary()
 Result CreateDevice(const std::string& dir, const std::string& profile)
 {
     bool known = false;
-    for (const char* p : kProfiles) known |= profile == p;
-    if (!known) return Result::Fail("unknown profile '" + profile + "' (wm6, wm6-vga, wm6-16, wm5, ppc2003)");
+    std::string names;
+    for (const char* p : kProfiles) {
+        known |= profile == p;
+        names += (names.empty() ? "" : ", ") + std::string(p);
+    }
+    if (!known) return Result::Fail("unknown profile '" + profile + "' (" + names + ")");
     std::error_code ec;
     if (fs::exists(dir + "/device.conf", ec))
         return Result::Fail(dir + " already holds a device");

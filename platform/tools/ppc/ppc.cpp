@@ -20,7 +20,8 @@ using control::Result;
 namespace {
 
 const char kUsage[] =
-    "usage: ppc create DIR [--profile wm6|wm6-vga|wm6-16|wm5|ppc2003]\n"
+    "usage: ppc create DIR [--profile wm6|wm6-vga|wm6-square|wm6-square-vga|wm6-landscape|\n"
+    "                                 wm6-landscape-vga|wm6-16|wm5|ppc2003]\n"
     "       ppc boot DIR [--virtual-time] [--window] [--time YYYY-MM-DDTHH:MM:SS [--zone MINUTES]]\n"
     "       ppc -d DIR COMMAND ...\n"
     "commands:\n"
