@@ -46,6 +46,12 @@ case ${1:-} in
     [ $# -ge 3 ] || { echo "usage: check-mingw.sh --with DIR SOURCE..." >&2; exit 2; }
     headers=$2
     shift 2
+    if [ ! -f "$headers/cecompat.h.gch" ]; then
+        # Not prepared (the build's mingw_check_headers was not built): headers of its own.
+        headers=$(mktemp -d)
+        trap 'rm -rf "$headers"' EXIT
+        prepare "$headers"
+    fi
     ;;
 *)
     headers=$(mktemp -d)
