@@ -17,6 +17,9 @@ const WCHAR kStartWordValue[] = TEXT("StartWord");
 // Forms pages do not take Ctrl+C; these two commands make them copy their selection.
 const WCHAR kFormsPageClass[] = TEXT("ASFORM");
 const WPARAM kFormsCopyCommand = 5022;
+// How long a send to another program may wait: a peer that has stopped reading its messages
+// gives up at once (SMTO_ABORTIFHUNG), a slow one gets this long.
+const UINT kPeerSendTimeoutMs = 5000;
 const WPARAM kFormsCopyAccelerator = MAKELONG(22202, 1);    // 87738
 
 // A word handed to the dictionary: at most this many characters, beginning with a letter.

@@ -124,8 +124,11 @@ BOOL CopySelection(HWND window, BOOL top)
     // A window gone since IsWindow must not pass for the last one's class.
     if (!GetClassNameW(window, AppState.className, 128)) AppState.className[0] = 0;
     if (_wcsicmp(AppState.className, kFormsPageClass) == 0) {
-        SendMessageW(window, WM_COMMAND, kFormsCopyCommand, 0);
-        SendMessageW(window, WM_COMMAND, kFormsCopyAccelerator, 0);
+        DWORD_PTR ignored;
+        SendMessageTimeoutW(window, WM_COMMAND, kFormsCopyCommand, 0, SMTO_ABORTIFHUNG,
+                            kPeerSendTimeoutMs, &ignored);
+        SendMessageTimeoutW(window, WM_COMMAND, kFormsCopyAccelerator, 0, SMTO_ABORTIFHUNG,
+                            kPeerSendTimeoutMs, &ignored);
     }
 
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
@@ -144,9 +147,12 @@ void HandToDictionary(LPCWSTR word)
             data.dwData = 0;
             data.cbData = static_cast<DWORD>((wcslen(word) + 1) * sizeof(WCHAR));
             data.lpData = const_cast<LPWSTR>(word);
-            SendMessageW(dictionary, WM_COPYDATA,
-                         reinterpret_cast<WPARAM>(AppState.smartButton.Handle()),
-                         reinterpret_cast<LPARAM>(&data));
+            // A hung dictionary must not freeze the bar: the send gives up on it.
+            DWORD_PTR ignored;
+            SendMessageTimeoutW(dictionary, WM_COPYDATA,
+                                reinterpret_cast<WPARAM>(AppState.smartButton.Handle()),
+                                reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                                kPeerSendTimeoutMs, &ignored);
         } else {
             SetForegroundWindow(dictionary);
         }

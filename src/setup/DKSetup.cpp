@@ -15,6 +15,9 @@ namespace {
 
 HINSTANCE g_instance;
 
+// How long a send of the quit request may wait on a program that is slow to answer.
+const UINT kQuitSendTimeoutMs = 5000;
+
 const WCHAR kProgramFile[] = TEXT("dknob.exe");
 const WCHAR kHelpViewer[] = TEXT("peghelp.exe");
 const WCHAR kHelpIntroduction[] = TEXT("file:dknob.htm#intro");
@@ -88,9 +91,13 @@ SETUP_API codeUNINSTALL_INIT Uninstall_Init(HWND, LPCWSTR)
     if (!bar) return codeUNINSTALL_INIT_CONTINUE;
     // The program posts its quit message; give its loop time to end, then close the window if
     // it is still there.
-    SendMessageW(bar, QuitRequestMsg, 0, 0);
+    // A program that has stopped reading its messages cannot hold the removal up: the sends
+    // give up on it, and the installer ends what is still running.
+    DWORD_PTR ignored;
+    SendMessageTimeoutW(bar, QuitRequestMsg, 0, 0, SMTO_ABORTIFHUNG, kQuitSendTimeoutMs, &ignored);
     Sleep(100);
-    if (IsWindow(bar)) SendMessageW(bar, WM_CLOSE, 0, 0);
+    if (IsWindow(bar))
+        SendMessageTimeoutW(bar, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kQuitSendTimeoutMs, &ignored);
     return codeUNINSTALL_INIT_CONTINUE;
 }
 

@@ -135,6 +135,22 @@ TEST_F(Lookup, TheWordArrivesByCopyDataFromTheSmartButton)
     EXPECT_EQ(standIn(u"WParam"), button);
 }
 
+// A dictionary that has stopped reading its messages gets the word no more, and the bar does
+// not wait on it: once the send gives up, the smart button closes the program in front again.
+TEST_F(Lookup, AHungDictionaryDoesNotFreezeTheBar)
+{
+    startStandIn(u"hungdictionary");
+    const uint32_t memo = memoWith(u"apple");
+    d.command(kLookupCommand);
+    d.device.advance(6000ms);
+    EXPECT_EQ(standIn(u"Copies"), 0u);
+    const auto button = d.overlay().button;
+    d.device.tap((button.rect.left + button.rect.right) / 2,
+                 (button.rect.top + button.rect.bottom) / 2);
+    d.device.advance(1000ms);
+    EXPECT_FALSE(d.device.isRunning(memo));
+}
+
 TEST_F(Lookup, TheRunningDictionarysPathIsRecordedOncePerRun)
 {
     d.device.run(kLexicard);

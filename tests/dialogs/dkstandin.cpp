@@ -173,10 +173,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
                         &disposition) != ERROR_SUCCESS)
         return 1;
     const std::u16string mode = commandLine ? commandLine : u"";
+    const bool hung = mode == u"hungdictionary";   // its window is up, its messages never read
     bool started = mode == u"forms" ? StartForms(instance)
-                   : mode.empty() || mode == u"dictionary" ? StartDictionary(instance)
-                                                           : false;
+                   : mode.empty() || mode == u"dictionary" || hung ? StartDictionary(instance)
+                                                                   : false;
     if (!started) return 2;
+    if (hung) Sleep(INFINITE);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);

@@ -217,6 +217,74 @@ bool RemoveItem(const RecordItem& item, std::string* why, std::string* note)
 }
 
 // Removes the items newest first; returns those that could not be removed, oldest first.
+// The processes that run one of the package's files, found through their windows (top-level,
+// and their children: a program may live wholly inside the shell's taskbar).
+struct RunningProgram {
+    DWORD pid;
+    std::u16string image;
+};
+
+std::vector<RunningProgram> ProgramsOf(const std::vector<RecordItem>& items)
+{
+    struct Walk {
+        std::vector<DWORD> pids;
+        static BOOL CALLBACK Each(HWND hwnd, LPARAM p)
+        {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(hwnd, &pid);
+            auto& pids = reinterpret_cast<Walk*>(p)->pids;
+            if (pid && std::find(pids.begin(), pids.end(), pid) == pids.end()) pids.push_back(pid);
+            return TRUE;
+        }
+    } walk;
+    EnumWindows(&Walk::Each, reinterpret_cast<LPARAM>(&walk));
+    std::vector<HWND> tops;
+    EnumWindows([](HWND hwnd, LPARAM p) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(p)->push_back(hwnd);
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&tops));
+    for (HWND top : tops) EnumChildWindows(top, &Walk::Each, reinterpret_cast<LPARAM>(&walk));
+
+    std::vector<RunningProgram> found;
+    for (DWORD pid : walk.pids) {
+        if (pid == GetCurrentProcessId()) continue;
+        HANDLE process = OpenProcess(0, FALSE, pid);
+        if (!process) continue;
+        WCHAR image[MAX_PATH];
+        DWORD length = GetModuleFileNameW(static_cast<HMODULE>(process), image, MAX_PATH);
+        CloseHandle(process);
+        if (!length) continue;
+        for (const RecordItem& item : items)
+            if (item.kind == ItemKind::File && SameText(item.path, image)) {
+                found.push_back({pid, image});
+                break;
+            }
+    }
+    return found;
+}
+
+// A program of the package still running once its setup library asked it to quit (it may be
+// frozen) is given a moment more, then ended: its files are about to go. False if one cannot be
+// ended.
+bool EndRunningPrograms(const std::vector<RecordItem>& items, Log& log)
+{
+    bool ended = true;
+    for (const RunningProgram& p : ProgramsOf(items)) {
+        HANDLE process = OpenProcess(0, FALSE, p.pid);
+        if (!process) continue;
+        if (WaitForSingleObject(process, 1000) != WAIT_OBJECT_0) {
+            if (TerminateProcess(process, 1) && WaitForSingleObject(process, 5000) == WAIT_OBJECT_0) {
+                log.info(Narrow(p.image) + " did not quit when asked; it was ended");
+            } else {
+                log.error(Narrow(p.image) + " is still running and could not be ended");
+                ended = false;
+            }
+        }
+        CloseHandle(process);
+    }
+    return ended;
+}
+
 std::vector<RecordItem> RemoveItems(const std::vector<RecordItem>& items, Log& log)
 {
     std::vector<RecordItem> left;
@@ -729,6 +797,10 @@ int Uninstall(const std::u16string& packageName, Log& log)
         log.error("the setup library cancelled the removal of " + Narrow(record.name) +
                   "; nothing was removed");
         return kCancelled;
+    }
+    if (!EndRunningPrograms(record.items, log)) {
+        log.error(Narrow(record.name) + " was not removed: one of its programs is still running");
+        return kIncomplete;
     }
     std::vector<RecordItem> left = RemoveItems(record.items, log);
     if (library.uninstallExit) library.uninstallExit(parent.get());
