@@ -4,6 +4,7 @@
 #include "vfs/vfs.h"
 #include "base/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -133,9 +134,32 @@ void Server::onProcessExit(Process* p, int status)
         else p->exitCode = 0;
     }
     p->state = ProcessState::Exited;
+    p->exitedSeq = nextExitedSeq++;
     log("%s (%u) ended with exit code %u", base::Utf16ToUtf8(p->image).c_str(), p->pid, p->exitCode);
     cleanupProcess(p);
+    pruneDue = true;   // by the loop: callers may be walking the process table
     changed();
+}
+
+void Server::pruneEndedProcesses()
+{
+    pruneDue = false;
+    std::vector<Process*> ended;
+    for (auto& [pid, p] : processes)
+        if (p->state == ProcessState::Exited) ended.push_back(p.get());
+    if (ended.size() <= kMaxEndedProcessRecords) return;
+    std::set<u32> held;
+    for (const auto& [h, e] : handles)
+        if (e.object->kind == ObjectKind::Process) held.insert(e.object->pid);
+    std::sort(ended.begin(), ended.end(),
+              [](const Process* a, const Process* b) { return a->exitedSeq < b->exitedSeq; });
+    size_t excess = ended.size() - kMaxEndedProcessRecords;
+    for (Process* p : ended) {
+        if (excess == 0) break;
+        if (held.count(p->pid)) continue;
+        processes.erase(p->pid);
+        --excess;
+    }
 }
 
 void Server::endProcess(Process* p, u32 exitCode)

@@ -130,6 +130,7 @@ void Server::run()
         fireTimers();
         checkWaits();
         stepClock();
+        if (pruneDue) pruneEndedProcesses();
         if (resetPending) {
             resetPending = false;
             softReset();

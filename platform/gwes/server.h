@@ -103,7 +103,12 @@ struct Process {
     std::vector<std::unique_ptr<Thread>> threads;
     u32 windows = 0;                // windows its threads made that still exist
     int64_t startedWall = 0;
+    u64 exitedSeq = 0;              // the order processes ended in
 };
+
+// Records of ended processes kept for their exit codes: every one a handle still refers to,
+// and of the others the most recent ones.
+constexpr size_t kMaxEndedProcessRecords = 64;
 
 // ---- kernel objects ---------------------------------------------------------------------------
 
@@ -363,6 +368,9 @@ struct Server {
     void onProcessExit(Process* p, int status);
     void endProcess(Process* p, u32 exitCode);
     void cleanupProcess(Process* p);
+    void pruneEndedProcesses();
+    u64 nextExitedSeq = 1;
+    bool pruneDue = false;
     Thread* attachThread(Connection* c, const Hello& hello, u32& error);
     void detachThread(Thread* t);
     bool resolveImage(const Text& image, std::string& hostPath, Text& cePath, u32& error);

@@ -144,3 +144,21 @@ TEST(Processes, AnotherProgramsWindowReadsChangeAtTheNextRead)
     EXPECT_EQ(dword(u"WinOrder"), 0xFFFFu);
     EXPECT_EQ(device.regString(kReport, u"WinText"), u"-");
 }
+
+// Records of ended processes do not pile up: the device keeps the most recent ones for their
+// exit codes, and programs go on starting.
+TEST(Processes, RecordsOfEndedProcessesArePrunedToTheMostRecent)
+{
+    TestDevice device;
+    uint32_t last = 0;
+    for (int i = 0; i < 100; ++i) {
+        last = device.run(u"\\Tests\\probe.exe", u"exit 3");
+        EXPECT_EQ(device.waitExit(last), 3u);
+    }
+    size_t ended = 0;
+    for (const proto::ProcessRecord& p : device.control().processes())
+        ended += p.state == proto::kProcessExited;
+    EXPECT_LE(ended, 65u);
+    EXPECT_GE(ended, 60u);
+    EXPECT_EQ(device.exitCode(last), 3u);
+}
