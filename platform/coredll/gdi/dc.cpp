@@ -90,10 +90,44 @@ void LoadPixels(DC* dc)
         ReadScreen(gfx::Offset(want, dc->areaOrigin.x, dc->areaOrigin.y), dc->buffer);
 }
 
+namespace {
+
+// The last window DC given back, kept for the next: a program that takes a DC at every poll (to
+// measure text, say) then allocates nothing for it. Its lists keep the room they had.
+std::unique_ptr<DC>& SpareWindowDC()
+{
+    static auto* spare = new std::unique_ptr<DC>;   // outlives static destructors that draw
+    return *spare;
+}
+
+std::unique_ptr<DC> NewWindowDC()
+{
+    std::unique_ptr<DC> dc = std::move(SpareWindowDC());
+    if (!dc) return std::make_unique<DC>();
+    gfx::Region clip = std::move(dc->sysClip);
+    std::vector<proto::Rect> region = std::move(dc->paintRegion);
+    std::vector<DCState> saved = std::move(dc->saved);
+    clip.Clear();
+    region.clear();
+    saved.clear();
+    dc->~DC();
+    new (dc.get()) DC();
+    dc->sysClip = std::move(clip);
+    dc->paintRegion = std::move(region);
+    dc->saved = std::move(saved);
+    return dc;
+}
+
+}  // namespace
+
 HDC CreateWindowDC(HWND hwnd, proto::PaintArea area, const proto::Rect& screenArea,
                    const proto::Rect& visible, const std::vector<proto::Rect>* paintRegion)
 {
-    auto dc = std::make_unique<DC>();
+    std::unique_ptr<DC> dc;
+    {
+        Guard g(Lock());
+        dc = NewWindowDC();
+    }
     dc->type = OBJ_DC;
     dc->kind = DCKind::Window;
     dc->hwnd = hwnd;
@@ -106,13 +140,13 @@ HDC CreateWindowDC(HWND hwnd, proto::PaintArea area, const proto::Rect& screenAr
     gfx::Rect want = gfx::Intersect(ToGfx(visible), whole);
     if (paintRegion) {
         dc->paint = true;
-        dc->paintRegion = *paintRegion;
+        dc->paintRegion.assign(paintRegion->begin(), paintRegion->end());
         std::vector<gfx::Rect> rects;
         for (const proto::Rect& r : *paintRegion) rects.push_back(ToGfx(r));
         dc->sysClip = gfx::Region::FromRects(rects) & gfx::Region(whole);
         want = gfx::Intersect(want, dc->sysClip.Bounds());
     } else {
-        dc->sysClip = whole;
+        dc->sysClip.Assign(whole);
     }
     Guard g(Lock());
     // The screen's pixels are copied in when something first draws on the DC or reads it: a DC
@@ -140,7 +174,12 @@ bool ReleaseWindowDC(HDC hdc)
     DC* dc = FindDC(hdc);
     if (!dc || dc->kind != DCKind::Window) return false;
     FlushWindowDC(dc);
-    Erase(hdc);
+    std::unique_ptr<Object> done = Detach(hdc);
+    if (!SpareWindowDC()) {
+        FreeBuffer(dc);   // its pixels go now; the record waits for the next DC
+        dc->ownBuffer = gfx::Bitmap();
+        SpareWindowDC().reset(static_cast<DC*>(done.release()));
+    }
     return true;
 }
 

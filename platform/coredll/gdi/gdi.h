@@ -148,6 +148,8 @@ DC* FindDC(HDC hdc);   // memory or window DC
 // FindDC for an API call: a bad handle also sets ERROR_INVALID_HANDLE.
 DC* LookupDC(HDC hdc);
 void Erase(HGDIOBJ handle);
+// Takes the object out of the table without destroying it (null for a bad handle).
+std::unique_ptr<Object> Detach(HGDIOBJ handle);
 
 // What the calls that read or set one attribute of a DC share: the DC is looked up under the
 // lock (ERROR_INVALID_HANDLE when there is none), then one field of its state is read or

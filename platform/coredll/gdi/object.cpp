@@ -17,7 +17,11 @@ namespace {
 constexpr uint32_t kFirstHandle = 0x00100000, kLastHandle = 0x3FFFFFFC;
 
 struct Table {
-    std::unordered_map<uint32_t, std::unique_ptr<Object>> objects;
+    using Objects = std::unordered_map<uint32_t, std::unique_ptr<Object>>;
+    Objects objects;
+    // Nodes of erased entries, kept for the next objects: a program that makes and deletes the
+    // same few objects at every poll allocates no table nodes.
+    std::vector<Objects::node_type> spare;
     uint32_t next = kFirstHandle;
     HGDIOBJ stock[DEFAULT_GUI_FONT + 1] = {};
     HGDIOBJ defaultBitmap = nullptr;
@@ -130,7 +134,15 @@ HGDIOBJ Insert(std::unique_ptr<Object> object)
         uint32_t key = t.next;
         t.next = t.next >= kLastHandle ? kFirstHandle : t.next + 4;
         if (t.objects.count(key)) continue;
-        t.objects[key] = std::move(object);
+        if (t.spare.empty()) {
+            t.objects.emplace(key, std::move(object));
+        } else {
+            Table::Objects::node_type node = std::move(t.spare.back());
+            t.spare.pop_back();
+            node.key() = key;
+            node.mapped() = std::move(object);
+            t.objects.insert(std::move(node));
+        }
         return reinterpret_cast<HGDIOBJ>(uintptr_t(key));
     }
 }
@@ -155,21 +167,50 @@ DC* LookupDC(HDC hdc)
     return dc;
 }
 
-void Erase(HGDIOBJ handle)
+namespace {
+
+constexpr size_t kSpareNodes = 16;
+
+// Takes the entry out of the table, keeping its node for a later object.
+std::unique_ptr<Object> Extract(uint32_t key)
 {
-    table().objects.erase(Key(handle));
-    // Objects deleted while selected may be free now.
+    Table& t = table();
+    Table::Objects::node_type node = t.objects.extract(key);
+    if (node.empty()) return nullptr;
+    std::unique_ptr<Object> object = std::move(node.mapped());
+    if (t.spare.size() < kSpareNodes) t.spare.push_back(std::move(node));
+    return object;
+}
+
+// Objects deleted while selected may be free now.
+void FreeZombies()
+{
     auto& z = Zombies();
     for (size_t i = 0; i < z.size();) {
         HGDIOBJ h = reinterpret_cast<HGDIOBJ>(uintptr_t(z[i]));
         if (!InUse(h)) {
-            table().objects.erase(z[i]);
+            Extract(z[i]);
             z[i] = z.back();
             z.pop_back();
         } else {
             ++i;
         }
     }
+}
+
+}  // namespace
+
+void Erase(HGDIOBJ handle)
+{
+    Extract(Key(handle));
+    FreeZombies();
+}
+
+std::unique_ptr<Object> Detach(HGDIOBJ handle)
+{
+    std::unique_ptr<Object> object = Extract(Key(handle));
+    FreeZombies();
+    return object;
 }
 
 HGDIOBJ Stock(int index)

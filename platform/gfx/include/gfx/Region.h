@@ -37,6 +37,12 @@ public:
     Region& Xor(const Region& o);
     Region& Offset(int dx, int dy);
     void Clear() { rects_.clear(); }
+    // Becomes the rectangle, in the room it already has.
+    void Assign(const Rect& r)
+    {
+        rects_.clear();
+        if (!r.Empty()) rects_.push_back(r);
+    }
 
     friend Region operator|(Region a, const Region& b) { return a.Union(b); }
     friend Region operator&(Region a, const Region& b) { return a.Intersect(b); }
