@@ -29,7 +29,12 @@ for program in "$@"; do
     if [ "$(cat "$logs/$i.rc")" != 0 ]; then
         failed=$((failed + 1))
         echo "== $(basename "$program") failed at $when $zone:"
-        grep -E '^\[  FAILED  \]|Failure|Expected|Which is' "$logs/$i.log" | head -40
+        # Each failed case whole, from its RUN line to its FAILED line, and anything the
+        # program said after its last case (a crash, an exception outside a case).
+        awk '/^\[ RUN      \]/ { block = "" } { block = block $0 "\n" }
+             /^\[  FAILED  \] .* \([0-9]+ ms\)$/ { printf "%s", block; block = "" }
+             END { if (block !~ /PASSED|FAILED TEST/) printf "%s", block }' "$logs/$i.log" |
+            tail -n 200
     fi
 done
 echo "$(basename "$0"): $(( $# - failed )) of $# programs passed at $when ($zone)"
