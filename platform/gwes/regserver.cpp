@@ -1,14 +1,14 @@
 // Registry requests: handles onto the registry store, and its persistence.
 #include "server.h"
-#include "default_registry.h"
-#include "registry.h"
+#include "registry/default_registry.h"
+#include "registry/registry.h"
 
 #include <algorithm>
 #include <unistd.h>
 
 namespace gwes {
 
-static constexpr u32 kPredefinedBase = 0x80000000;   // HKEY_CLASSES_ROOT .. HKEY_USERS
+static_assert(kRootKeyCount == u32(kRootCount), "the protocol's roots are the store's roots");
 
 bool Server::loadRegistry(std::string& error)
 {
@@ -54,8 +54,8 @@ void Server::saveRegistry(bool force)
 // The store's key id behind a handle or a predefined root; 0 if there is none.
 static KeyId KeyOf(Server* s, u32 handle)
 {
-    if (handle >= kPredefinedBase && handle < kPredefinedBase + kRootCount)
-        return Registry::RootId(static_cast<Root>(handle - kPredefinedBase));
+    if (handle >= kRootKeyBase && handle < kRootKeyBase + kRootCount)
+        return Registry::RootId(static_cast<Root>(handle - kRootKeyBase));
     KernelObject* o = s->object(handle, ObjectKind::RegKey);
     return o ? KeyId(o->key) : 0;
 }
@@ -87,7 +87,7 @@ void Server::onRegOpen(Connection* c, RegOpen& req)
 void Server::onRegClose(Connection* c, RegClose& req)
 {
     Status r;
-    if (req.key >= kPredefinedBase && req.key < kPredefinedBase + kRootCount) {
+    if (req.key >= kRootKeyBase && req.key < kRootKeyBase + kRootCount) {
         reply(c, r);   // closing a predefined key is harmless
         return;
     }
@@ -208,13 +208,13 @@ void Server::onRegRead(Connection* c, RegRead& req)
 {
     RegRead::Reply r;
     r.tree = registryTreeCount();
-    if (req.root < kPredefinedBase || req.root >= kPredefinedBase + kRootCount) {
+    if (req.root < kRootKeyBase || req.root >= kRootKeyBase + kRootCount) {
         r.error = kErrInvalidHandle;
         reply(c, r);
         return;
     }
     RegStatus why = RegStatus::Ok;
-    KeyId id = registry->Open(Registry::RootId(static_cast<Root>(req.root - kPredefinedBase)),
+    KeyId id = registry->Open(Registry::RootId(static_cast<Root>(req.root - kRootKeyBase)),
                               req.subKey, &why);
     if (!id) {
         r.error = u32(why == RegStatus::Ok ? RegStatus::NotFound : why);

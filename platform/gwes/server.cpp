@@ -1,6 +1,6 @@
 // The event loop: the listening socket, client connections, child process exits and the clock.
 #include "server.h"
-#include "registry.h"
+#include "registry/registry.h"
 
 #include <cerrno>
 #include <csignal>

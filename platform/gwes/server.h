@@ -4,7 +4,7 @@
 
 #include "describe.h"
 #include "protocol.h"
-#include "registry.h"
+#include "registry/registry.h"
 
 #include "gfx/Region.h"
 
@@ -21,6 +21,7 @@
 namespace gwes {
 
 using namespace proto;
+using namespace reg;
 
 struct Connection;
 struct Process;

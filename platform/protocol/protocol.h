@@ -726,7 +726,12 @@ struct KeyState {
 
 // ---- registry ---------------------------------------------------------------------------------
 
-// Opens (or creates) a key below an open key or a predefined root (0x80000000 + n).
+// The predefined roots travel as kRootKeyBase + n, n in the order HKEY_CLASSES_ROOT,
+// HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS (the values the SDK gives those handles).
+constexpr u32 kRootKeyBase = 0x80000000;
+constexpr u32 kRootKeyCount = 4;
+
+// Opens (or creates) a key below an open key or a predefined root (kRootKeyBase + n).
 struct RegOpen {
     static constexpr Op op = Op::RegOpen;
     u32 key = 0; Text subKey; u8 create = 0;
@@ -819,7 +824,7 @@ struct RegValueRecord {
 };
 struct RegRead {
     static constexpr Op op = Op::RegRead;
-    u32 root = 0; Text subKey;   // root: a predefined key (0x80000000 + n)
+    u32 root = 0; Text subKey;   // root: a predefined key (kRootKeyBase + n)
     PROTO_FIELDS(root, subKey)
     struct Reply {
         u32 error = 0; u32 key = 0; u64 tree = 0; u32 keyGeneration = 0; u8 complete = 0;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/text.h"
-#include "gwes/registry.h"
+#include "registry/registry.h"
 
 #include <cstdio>
 #include <string>
@@ -11,12 +11,12 @@
 
 namespace regtest {
 
-inline void DumpKey(const gwes::Registry& reg, gwes::KeyId key, std::vector<std::string>& out)
+inline void DumpKey(const reg::Registry& reg, reg::KeyId key, std::vector<std::string>& out)
 {
     std::string path = base::Utf16ToUtf8(reg.PathOf(key));
     out.push_back("[" + path + "]");
-    gwes::ValueView v;
-    for (uint32_t i = 0; reg.EnumValue(key, i, &v) == gwes::RegStatus::Ok; ++i) {
+    reg::ValueView v;
+    for (uint32_t i = 0; reg.EnumValue(key, i, &v) == reg::RegStatus::Ok; ++i) {
         std::string line =
             "  " + base::Utf16ToUtf8(v.name) + " type=" + std::to_string(v.type) + ":";
         for (uint8_t b : v.data) {
@@ -27,15 +27,15 @@ inline void DumpKey(const gwes::Registry& reg, gwes::KeyId key, std::vector<std:
         out.push_back(line);
     }
     std::u16string_view name;
-    for (uint32_t i = 0; reg.EnumKey(key, i, &name) == gwes::RegStatus::Ok; ++i)
+    for (uint32_t i = 0; reg.EnumKey(key, i, &name) == reg::RegStatus::Ok; ++i)
         DumpKey(reg, reg.Open(key, std::u16string(name)), out);
 }
 
-inline std::vector<std::string> Dump(const gwes::Registry& reg)
+inline std::vector<std::string> Dump(const reg::Registry& reg)
 {
     std::vector<std::string> out;
-    for (int r = 0; r < gwes::kRootCount; ++r)
-        DumpKey(reg, gwes::Registry::RootId(static_cast<gwes::Root>(r)), out);
+    for (int r = 0; r < reg::kRootCount; ++r)
+        DumpKey(reg, reg::Registry::RootId(static_cast<reg::Root>(r)), out);
     return out;
 }
 

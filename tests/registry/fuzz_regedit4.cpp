@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the REGEDIT4 parser, as a whole file and as the body of a key section
 // (so that short runs get past the header). Whatever it accepts must write back out as text
 // that parses to the same registry; whatever it refuses must say on which line.
-#include "gwes/registry.h"
+#include "registry/registry.h"
 
 #include <cstdlib>
 #include <string>
@@ -11,7 +11,7 @@ namespace {
 
 void Check(std::string_view text)
 {
-    gwes::Registry reg;
+    reg::Registry reg;
     std::string error;
     if (!reg.FromRegedit4(text, &error)) {
         if (error.rfind("line ", 0) != 0)
@@ -19,7 +19,7 @@ void Check(std::string_view text)
         return;
     }
     std::string once = reg.ToRegedit4();
-    gwes::Registry again;
+    reg::Registry again;
     if (!again.FromRegedit4(once, &error) || again.ToRegedit4() != once)
         std::abort();
 }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace gwes;
+using namespace reg;
 using regtest::Dump;
 using regtest::Sz;
 

@@ -1,5 +1,5 @@
 // The in-memory semantics of the registry store.
-#include "gwes/registry.h"
+#include "registry/registry.h"
 
 #include "base/text.h"
 
@@ -7,7 +7,7 @@
 
 #include <vector>
 
-using namespace gwes;
+using namespace reg;
 
 namespace {
 

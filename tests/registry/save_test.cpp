@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace gwes;
+using namespace reg;
 using regtest::Dump;
 using regtest::Sz;
 namespace fs = std::filesystem;

@@ -18,8 +18,8 @@ using namespace coredll;
 
 namespace {
 
-constexpr uint32_t kPredefinedBase = 0x80000000;   // HKEY_CLASSES_ROOT .. HKEY_USERS
-constexpr uint32_t kRootCount = 4;
+constexpr uint32_t kPredefinedBase = proto::kRootKeyBase;   // HKEY_CLASSES_ROOT .. HKEY_USERS
+constexpr uint32_t kRootCount = proto::kRootKeyCount;
 constexpr uint32_t kLocalKeyBase = 0x50000000;     // this process's key handles
 constexpr uint32_t kMaxLocalKeys = 0x01000000;
 

@@ -1,7 +1,8 @@
 #include "control.h"
 
 #include "base/text.h"
-#include "gwes/default_registry.h"
+#include "registry/default_registry.h"
+#include "registry/registry.h"
 
 #include <cerrno>
 #include <chrono>
@@ -78,7 +79,7 @@ Result CreateDevice(const std::string& dir, const std::string& profile)
     std::ofstream conf(dir + "/device.conf");
     conf << "profile=" << profile << "\n";
     std::ofstream reg(dir + "/registry.reg");
-    reg << gwes::kDefaultRegistry;   // what a Pocket PC out of the box has
+    reg << reg::kDefaultRegistry;   // what a Pocket PC out of the box has
     if (!conf || !reg) return Result::Fail("cannot write the device configuration in " + dir);
     return {};
 }
@@ -378,46 +379,30 @@ Result Device::shutdown()
     return {};
 }
 
-namespace {
-
-// The registry's roots by their long and short names; the long one first of each pair.
-const struct { const char16_t* name; uint32_t handle; } kRoots[] = {
-    {u"HKEY_CLASSES_ROOT", 0x80000000}, {u"HKCR", 0x80000000},
-    {u"HKEY_CURRENT_USER", 0x80000001}, {u"HKCU", 0x80000001},
-    {u"HKEY_LOCAL_MACHINE", 0x80000002}, {u"HKLM", 0x80000002},
-    {u"HKEY_USERS", 0x80000003}, {u"HKU", 0x80000003}};
-
-}  // namespace
-
 std::u16string CanonicalKeyName(std::u16string path)
 {
     while (!path.empty() && path.back() == u'\\') path.pop_back();
-    const size_t slash = path.find(u'\\');
-    const std::u16string root = path.substr(0, slash);
-    for (const auto& r : kRoots) {
-        if (!base::EqualsNoCase(root, r.name)) continue;
-        for (const auto& full : kRoots)
-            if (full.handle == r.handle)
-                return full.name + (slash == std::u16string::npos ? u"" : path.substr(slash));
-    }
-    return path;
+    reg::Root root;
+    std::u16string_view rest;
+    if (!reg::Registry::SplitFullPath(path, &root, &rest)) return path;
+    std::u16string full(reg::Registry::RootName(root));
+    return rest.empty() ? full : full + u'\\' + std::u16string(rest);
 }
 
 Result Device::openKey(const std::u16string& path, bool create, uint32_t* key)
 {
-    size_t slash = path.find(u'\\');
-    std::u16string root = path.substr(0, slash);
-    std::u16string rest = slash == std::u16string::npos ? u"" : path.substr(slash + 1);
-    for (const auto& r : kRoots) {
-        if (!base::EqualsNoCase(root, r.name)) continue;
-        proto::RegOpen::Reply reply;
-        if (!call(proto::RegOpen{r.handle, rest, uint8_t(create ? 1 : 0)}, reply)) return Lost();
-        if (reply.error == 2) return Result::Fail("no key " + base::Utf16ToUtf8(path));
-        if (reply.error) return Result::Fail("cannot open " + base::Utf16ToUtf8(path));
-        *key = reply.key;
-        return {};
-    }
-    return Result::Fail("unknown registry root in " + base::Utf16ToUtf8(path));
+    reg::Root root;
+    std::u16string_view rest;
+    if (!reg::Registry::SplitFullPath(path, &root, &rest))
+        return Result::Fail("unknown registry root in " + base::Utf16ToUtf8(path));
+    proto::RegOpen::Reply reply;
+    const uint32_t handle = proto::kRootKeyBase + static_cast<uint32_t>(root);
+    if (!call(proto::RegOpen{handle, std::u16string(rest), uint8_t(create ? 1 : 0)}, reply))
+        return Lost();
+    if (reply.error == 2) return Result::Fail("no key " + base::Utf16ToUtf8(path));
+    if (reply.error) return Result::Fail("cannot open " + base::Utf16ToUtf8(path));
+    *key = reply.key;
+    return {};
 }
 
 Result Device::regSet(const std::u16string& key, const std::u16string& name, uint32_t type,

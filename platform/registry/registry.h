@@ -27,7 +27,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace gwes {
+namespace reg {
 
 using KeyId = uint32_t;
 
@@ -170,4 +170,4 @@ private:
 // Writes data to PATH atomically (PATH.tmp, fsync, rename, fsync of the directory).
 bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error);
 
-}  // namespace gwes
+}  // namespace reg

@@ -3,7 +3,7 @@
 // cannot be read.
 #pragma once
 
-namespace gwes {
+namespace reg {
 
 inline constexpr char kDefaultRegistry[] =
     "REGEDIT4\n\n"
@@ -16,4 +16,4 @@ inline constexpr char kDefaultRegistry[] =
     "[HKEY_CLASSES_ROOT\\.html]\n@=\"htmlfile\"\n\n"
     "[HKEY_CLASSES_ROOT\\htmlfile\\Shell\\Open\\Command]\n@=\"\\\\Windows\\\\peghelp.exe file:%1\"\n\n";
 
-}  // namespace gwes
+}  // namespace reg

@@ -1,4 +1,4 @@
-#include "gwes/registry.h"
+#include "registry/registry.h"
 
 #include "base/text.h"
 
@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace gwes {
+namespace reg {
 
 struct Value {
     std::u16string name;
@@ -1018,4 +1018,4 @@ SaveResult Registry::SaveAtomic(const std::string& path)
     return result;
 }
 
-}  // namespace gwes
+}  // namespace reg
