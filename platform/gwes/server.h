@@ -34,7 +34,7 @@ struct KernelObject;
 struct Window;
 struct SentMessage;
 
-// Win32 error codes the server reports.
+// Win32 error codes the server reports (sdk_check.cpp holds each to the SDK's number).
 constexpr u32 kErrFileNotFound = 2, kErrPathNotFound = 3, kErrAccessDenied = 5,
               kErrInvalidHandle = 6, kErrNotEnoughMemory = 8, kErrInvalidParameter = 87,
               kErrBadExeFormat = 193, kErrMoreData = 234, kErrNoMoreItems = 259,
@@ -499,7 +499,8 @@ template <class R> void Server::reply(Connection* c, const R& record)
     replyRaw(c, c->pendingOp, replyBuffer.out);
 }
 
-// Message numbers the server itself generates.
+// Message numbers the server itself generates, and the styles it reads (sdk_check.cpp holds each
+// to the SDK's number).
 constexpr u32 kWmNull = 0x0000, kWmDestroy = 0x0002, kWmMove = 0x0003, kWmSize = 0x0005,
               kWmActivate = 0x0006, kWmSetFocus = 0x0007, kWmKillFocus = 0x0008,
               kWmEnable = 0x000A, kWmPaint = 0x000F, kWmClose = 0x0010, kWmQuit = 0x0012,
