@@ -17,31 +17,17 @@
 using control::Device;
 using control::Result;
 
+int ScreenshotCommand(Device& d, const std::string& file);   // screenshot.cpp
+
 namespace {
 
-const char kUsage[] =
+// What the usage text says before the commands of kCommands.
+const char kUsageStart[] =
     "usage: ppc create DIR [--profile wm6|wm6-vga|wm6-square|wm6-square-vga|wm6-landscape|\n"
     "                                 wm6-landscape-vga|wm6-16|wm5|ppc2003]\n"
     "       ppc boot DIR [--virtual-time] [--window] [--time YYYY-MM-DDTHH:MM:SS [--zone MINUTES]]\n"
     "       ppc -d DIR COMMAND ...\n"
-    "commands:\n"
-    "  shutdown                          stop the device, saving the registry\n"
-    "  install FILE.cab | install PKG    install a host cabinet (or package folder)\n"
-    "  uninstall NAME                    remove an installed package\n"
-    "  run CEPATH [ARGS...] [--wait]     start a program; prints its pid, or its exit code\n"
-    "  tap X Y | hold X Y MS | down X Y | move X Y | up X Y\n"
-    "  key VK [down|up] | type TEXT\n"
-    "  advance MS | settle\n"
-    "  windows [--json] | ps [--json]\n"
-    "  screenshot FILE.png\n"
-    "  reg query KEY [NAME] | reg set KEY NAME sz|dword|binary|multi_sz|expand_sz DATA\n"
-    "  reg delete KEY [NAME] | reg export FILE\n"
-    "  power --percent N --ac 0|1 [--flag F] | time set YYYY-MM-DDTHH:MM:SS [--zone MINUTES]\n"
-    "  locale --24h|--12h | syscolor INDEX RRGGBB | clipboard [TEXT]\n"
-    "  post HWND MSG [WPARAM [LPARAM]]\n"
-    "  push HOSTFILE CEPATH | pull CEPATH HOSTFILE | ls CEPATH [--json] | rm CEPATH\n"
-    "  log [-f]                          the device log; -f follows it until the device stops\n"
-    "  trace [--pid PID] [--hwnd HWND] [--messages] [--count N]\n";
+    "commands:\n";
 
 // How long run --wait and post wait for the device: 10 minutes of device time, which in virtual
 // time is also the longest a busy program may hold the clock still.
@@ -377,159 +363,249 @@ int Trace(Device& d, const std::vector<std::string>& a)
     return 0;
 }
 
-int Command(Device& d, const std::string& cmd, std::vector<std::string> a)
+using Args = std::vector<std::string>;
+
+int InstallOrRemove(Device& d, const std::string& cmd, const Args& a)
 {
-    auto need = [&](size_t n) { return a.size() >= n; };
+    if (a.empty()) return Fail(cmd == "install" ? "install PKG" : "uninstall NAME");
+    std::vector<std::string> said;
+    Result r = cmd == "install" ? d.install(a[0], &said) : d.uninstall(a[0], &said);
+    if (!r.ok) {   // the installer's error lines, one each
+        for (size_t at = 0, end; at <= r.error.size(); at = end + 1) {
+            end = std::min(r.error.find('\n', at), r.error.size());
+            Fail(r.error.substr(at, end - at));
+        }
+        return 1;
+    }
+    for (const auto& line : said) std::printf("%s\n", line.c_str());
+    return 0;
+}
+
+int Stylus(Device& d, const std::string& cmd, const Args& a)
+{
     long long x = 0, y = 0, ms = 0;
-    if (cmd == "shutdown") return Done(d.shutdown());
-    if (cmd == "install" || cmd == "uninstall") {
-        if (!need(1)) return Fail(cmd == "install" ? "install PKG" : "uninstall NAME");
-        std::vector<std::string> said;
-        Result r = cmd == "install" ? d.install(a[0], &said) : d.uninstall(a[0], &said);
-        if (!r.ok) {   // the installer's error lines, one each
-            for (size_t at = 0, end; at <= r.error.size(); at = end + 1) {
-                end = std::min(r.error.find('\n', at), r.error.size());
-                Fail(r.error.substr(at, end - at));
-            }
-            return 1;
-        }
-        for (const auto& line : said) std::printf("%s\n", line.c_str());
+    if (a.size() < 2 || !Int(a[0], &x) || !Int(a[1], &y)) return Fail(cmd + " X Y");
+    if (cmd == "tap") return Done(d.tap(int(x), int(y)));
+    if (cmd == "hold") {
+        if (a.size() < 3 || !Int(a[2], &ms) || ms < 0 || ms > UINT32_MAX)
+            return Fail("hold X Y MS");
+        return Done(d.hold(int(x), int(y), uint32_t(ms)));
+    }
+    auto action = cmd == "down" ? proto::StylusAction::Down
+                : cmd == "move" ? proto::StylusAction::Move : proto::StylusAction::Up;
+    return Done(d.stylus(action, int(x), int(y)));
+}
+
+int Key(Device& d, const std::string&, const Args& a)
+{
+    long long vk;
+    if (a.empty() || !Int(a[0], &vk) || vk < 1 || vk > 254 || a.size() > 2 ||
+        (a.size() == 2 && a[1] != "down" && a[1] != "up"))
+        return Fail("key VK [down|up]");
+    if (a.size() == 2) return Done(d.key(uint8_t(vk), a[1] == "down"));
+    return Done(d.keyPress(uint8_t(vk)));
+}
+
+int Run(Device& d, const std::string&, const Args& a)
+{
+    if (a.empty()) return Fail("run CEPATH [ARGS] [--wait]");
+    bool wait = false;
+    std::string args;
+    for (size_t i = 1; i < a.size(); ++i) {
+        if (a[i] == "--wait") { wait = true; continue; }
+        if (!args.empty()) args += ' ';
+        args += a[i];
+    }
+    uint32_t pid = 0;
+    if (!wait) {
+        if (Result r = d.run(U16(a[0]), U16(args), &pid); !r.ok) return Fail(r.error);
+        std::printf("%u\n", pid);
         return 0;
     }
-    if (cmd == "push") {
-        if (a.size() != 2) return Fail("push HOSTFILE CEPATH");
-        return Done(d.push(a[0], U16(a[1])));
+    // A program busy from its start keeps the device from settling until it ends: the wait
+    // for its end is all the waiting there is.
+    if (Result r = d.start(U16(a[0]), U16(args), &pid); !r.ok) return Fail(r.error);
+    uint32_t code = 0;
+    if (Result r = d.waitExit(pid, &code, kWaitLimits); !r.ok) return Fail(r.error);
+    std::printf("%u\n", code);
+    return 0;
+}
+
+int Power(Device& d, const std::string&, const Args& a)
+{
+    proto::PowerRecord p;
+    proto::PowerStatus::Reply now;
+    if (d.call(proto::PowerStatus{}, now)) p = now.power;
+    const char* usage = "power --percent 0-100|255 --ac 0|1|255 [--flag F]";
+    if (a.empty() || a.size() % 2) return Fail(usage);
+    for (size_t i = 0; i + 1 < a.size(); i += 2) {
+        long long v;
+        if (!Int(a[i + 1], &v)) return Fail("not a number: " + a[i + 1]);
+        // 255 is the platform's "unknown" for the percentage and the AC line.
+        if (a[i] == "--percent" && ((v >= 0 && v <= 100) || v == 255))
+            p.batteryLifePercent = uint8_t(v);
+        else if (a[i] == "--ac" && (v == 0 || v == 1 || v == 255)) p.acLineStatus = uint8_t(v);
+        else if (a[i] == "--flag" && v >= 0 && v <= 255) p.batteryFlag = uint8_t(v);
+        else return Fail(usage);
     }
-    if (cmd == "pull") {
-        if (a.size() != 2) return Fail("pull CEPATH HOSTFILE");
-        return Done(d.pull(U16(a[0]), a[1]));
+    return Done(d.power(p));
+}
+
+int Time(Device& d, const std::string&, const Args& a)
+{
+    int64_t utc;
+    if (a.size() < 2 || a[0] != "set" || !ParseTime(a[1], &utc))
+        return Fail("time set YYYY-MM-DDTHH:MM:SS [--zone MINUTES]");
+    long long zone = 0;
+    if (a.size() != 2 && (a.size() != 4 || a[2] != "--zone" || !Int(a[3], &zone) ||
+                          zone < -14 * 60 || zone > 14 * 60))
+        return Fail("time set YYYY-MM-DDTHH:MM:SS [--zone MINUTES]");
+    return Done(d.setTime(utc - zone * 60000, int(zone)));
+}
+
+int SysColor(Device& d, const std::string&, const Args& a)
+{
+    long long index, rgb;
+    const long long colours = proto::kSysColorCount;
+    if (a.size() < 2 || !Int(a[0], &index) || index < 0 || index >= colours ||
+        a[1].size() != 6 || !Int("0x" + a[1], &rgb))
+        return Fail("syscolor INDEX RRGGBB (INDEX 0 to " +
+                    std::to_string(proto::kSysColorCount - 1) + ")");
+    uint32_t colorref = uint32_t(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+    return Done(d.setSysColor(int(index), colorref));
+}
+
+int Clipboard(Device& d, const std::string&, const Args& a)
+{
+    if (!a.empty()) return Done(d.clipboardSet(U16(a[0])));
+    std::u16string text;
+    if (Result r = d.clipboardGet(&text); !r.ok) return Fail(r.error);
+    std::printf("%s\n", U8(text).c_str());
+    return 0;
+}
+
+int Post(Device& d, const std::string&, const Args& a)
+{
+    long long hwnd, msg, wp = 0, lp = 0;
+    if (a.size() < 2 || !Int(a[0], &hwnd) || !Int(a[1], &msg) ||
+        (a.size() > 2 && !Int(a[2], &wp)) || (a.size() > 3 && !Int(a[3], &lp)))
+        return Fail("post HWND MSG [WPARAM [LPARAM]]");
+    d.setSettleTimeout(kWaitLimits.heldMs);
+    return Done(d.post(uint32_t(hwnd), uint32_t(msg), uint64_t(wp), uint64_t(lp)));
+}
+
+// The commands of `ppc -d DIR`, in the order the usage text lists them; a row with no synopsis
+// is run by the name but listed in the row above it.
+struct CommandRow {
+    const char* name;
+    const char* synopsis;
+    const char* does;
+    int (*run)(Device& d, const std::string& name, const Args& a);
+};
+
+const CommandRow kCommands[] = {
+    {"shutdown", "shutdown", "stop the device, saving the registry",
+     [](Device& d, const std::string&, const Args&) { return Done(d.shutdown()); }},
+    {"install", "install FILE.cab | install PKG", "install a host cabinet (or package folder)",
+     InstallOrRemove},
+    {"uninstall", "uninstall NAME", "remove an installed package", InstallOrRemove},
+    {"run", "run CEPATH [ARGS...] [--wait]", "start a program; prints its pid, or its exit code",
+     Run},
+    {"tap", "tap X Y | hold X Y MS | down X Y | move X Y | up X Y", "", Stylus},
+    {"hold", nullptr, nullptr, Stylus},
+    {"down", nullptr, nullptr, Stylus},
+    {"move", nullptr, nullptr, Stylus},
+    {"up", nullptr, nullptr, Stylus},
+    {"key", "key VK [down|up] | type TEXT", "", Key},
+    {"type", nullptr, nullptr,
+     [](Device& d, const std::string&, const Args& a) {
+         if (a.empty()) return Fail("type TEXT");
+         return Done(d.type(U16(a[0])));
+     }},
+    {"advance", "advance MS | settle", "",
+     [](Device& d, const std::string&, const Args& a) {
+         long long ms = 0;
+         if (a.empty() || !Int(a[0], &ms) || ms < 0 || ms > UINT32_MAX) return Fail("advance MS");
+         return Done(d.advance(uint32_t(ms)));
+     }},
+    {"settle", nullptr, nullptr,
+     [](Device& d, const std::string&, const Args&) { return Done(d.settle()); }},
+    {"windows", "windows [--json] | ps [--json]", "",
+     [](Device& d, const std::string&, const Args& a) {
+         return Windows(d, !a.empty() && a[0] == "--json");
+     }},
+    {"ps", nullptr, nullptr,
+     [](Device& d, const std::string&, const Args& a) {
+         return Processes(d, !a.empty() && a[0] == "--json");
+     }},
+    {"screenshot", "screenshot FILE.png", "",
+     [](Device& d, const std::string&, const Args& a) {
+         if (a.empty()) return Fail("screenshot FILE.png");
+         return ScreenshotCommand(d, a[0]);
+     }},
+    {"reg",
+     "reg query KEY [NAME] | reg set KEY NAME sz|dword|binary|multi_sz|expand_sz DATA\n"
+     "  reg delete KEY [NAME] | reg export FILE",
+     "", [](Device& d, const std::string&, const Args& a) { return Reg(d, a); }},
+    {"power",
+     "power --percent N --ac 0|1 [--flag F] | time set YYYY-MM-DDTHH:MM:SS [--zone MINUTES]", "",
+     Power},
+    {"time", nullptr, nullptr, Time},
+    {"locale", "locale --24h|--12h | syscolor INDEX RRGGBB | clipboard [TEXT]", "",
+     [](Device& d, const std::string&, const Args& a) {
+         if (a.empty() || (a[0] != "--24h" && a[0] != "--12h")) return Fail("locale --24h|--12h");
+         return Done(d.setLocale(a[0] == "--24h"));
+     }},
+    {"syscolor", nullptr, nullptr, SysColor},
+    {"clipboard", nullptr, nullptr, Clipboard},
+    {"post", "post HWND MSG [WPARAM [LPARAM]]", "", Post},
+    {"push", "push HOSTFILE CEPATH | pull CEPATH HOSTFILE | ls CEPATH [--json] | rm CEPATH", "",
+     [](Device& d, const std::string&, const Args& a) {
+         if (a.size() != 2) return Fail("push HOSTFILE CEPATH");
+         return Done(d.push(a[0], U16(a[1])));
+     }},
+    {"pull", nullptr, nullptr,
+     [](Device& d, const std::string&, const Args& a) {
+         if (a.size() != 2) return Fail("pull CEPATH HOSTFILE");
+         return Done(d.pull(U16(a[0]), a[1]));
+     }},
+    {"ls", nullptr, nullptr,
+     [](Device& d, const std::string&, const Args& a) {
+         bool json = a.size() == 2 && a[1] == "--json";
+         if (a.empty() || (a.size() == 2 && !json) || a.size() > 2)
+             return Fail("ls CEPATH [--json]");
+         return List(d, a[0], json);
+     }},
+    {"rm", nullptr, nullptr,
+     [](Device& d, const std::string&, const Args& a) {
+         if (a.size() != 1) return Fail("rm CEPATH");
+         return Done(d.remove(U16(a[0])));
+     }},
+    {"log", "log [-f]", "the device log; -f follows it until the device stops",
+     [](Device& d, const std::string&, const Args& a) {
+         if (a.size() > 1 || (a.size() == 1 && a[0] != "-f")) return Fail("log [-f]");
+         return Log(d, a.size() == 1);
+     }},
+    {"trace", "trace [--pid PID] [--hwnd HWND] [--messages] [--count N]", "",
+     [](Device& d, const std::string&, const Args& a) { return Trace(d, a); }},
+};
+
+std::string Usage()
+{
+    std::string text = kUsageStart;
+    for (const CommandRow& row : kCommands) {
+        if (!row.synopsis) continue;
+        std::string line = std::string("  ") + row.synopsis;
+        if (*row.does) line += std::string(line.size() < 36 ? 36 - line.size() : 1, ' ') + row.does;
+        text += line + "\n";
     }
-    if (cmd == "ls") {
-        bool json = a.size() == 2 && a[1] == "--json";
-        if (a.empty() || (a.size() == 2 && !json) || a.size() > 2) return Fail("ls CEPATH [--json]");
-        return List(d, a[0], json);
-    }
-    if (cmd == "rm") {
-        if (a.size() != 1) return Fail("rm CEPATH");
-        return Done(d.remove(U16(a[0])));
-    }
-    if (cmd == "log") {
-        if (a.size() > 1 || (a.size() == 1 && a[0] != "-f")) return Fail("log [-f]");
-        return Log(d, a.size() == 1);
-    }
-    if (cmd == "settle") return Done(d.settle());
-    if (cmd == "advance") {
-        if (!need(1) || !Int(a[0], &ms) || ms < 0 || ms > UINT32_MAX) return Fail("advance MS");
-        return Done(d.advance(uint32_t(ms)));
-    }
-    if (cmd == "tap" || cmd == "down" || cmd == "move" || cmd == "up" || cmd == "hold") {
-        if (!need(2) || !Int(a[0], &x) || !Int(a[1], &y)) return Fail(cmd + " X Y");
-        if (cmd == "tap") return Done(d.tap(int(x), int(y)));
-        if (cmd == "hold") {
-            if (!need(3) || !Int(a[2], &ms) || ms < 0 || ms > UINT32_MAX)
-                return Fail("hold X Y MS");
-            return Done(d.hold(int(x), int(y), uint32_t(ms)));
-        }
-        auto action = cmd == "down" ? proto::StylusAction::Down
-                    : cmd == "move" ? proto::StylusAction::Move : proto::StylusAction::Up;
-        return Done(d.stylus(action, int(x), int(y)));
-    }
-    if (cmd == "key") {
-        long long vk;
-        if (!need(1) || !Int(a[0], &vk) || vk < 1 || vk > 254 || a.size() > 2 ||
-            (a.size() == 2 && a[1] != "down" && a[1] != "up"))
-            return Fail("key VK [down|up]");
-        if (a.size() == 2) return Done(d.key(uint8_t(vk), a[1] == "down"));
-        return Done(d.keyPress(uint8_t(vk)));
-    }
-    if (cmd == "type") {
-        if (!need(1)) return Fail("type TEXT");
-        return Done(d.type(U16(a[0])));
-    }
-    if (cmd == "run") {
-        if (!need(1)) return Fail("run CEPATH [ARGS] [--wait]");
-        bool wait = false;
-        std::string args;
-        for (size_t i = 1; i < a.size(); ++i) {
-            if (a[i] == "--wait") { wait = true; continue; }
-            if (!args.empty()) args += ' ';
-            args += a[i];
-        }
-        uint32_t pid = 0;
-        if (!wait) {
-            if (Result r = d.run(U16(a[0]), U16(args), &pid); !r.ok) return Fail(r.error);
-            std::printf("%u\n", pid);
-            return 0;
-        }
-        // A program busy from its start keeps the device from settling until it ends: the wait
-        // for its end is all the waiting there is.
-        if (Result r = d.start(U16(a[0]), U16(args), &pid); !r.ok) return Fail(r.error);
-        uint32_t code = 0;
-        if (Result r = d.waitExit(pid, &code, kWaitLimits); !r.ok) return Fail(r.error);
-        std::printf("%u\n", code);
-        return 0;
-    }
-    if (cmd == "windows") return Windows(d, need(1) && a[0] == "--json");
-    if (cmd == "ps") return Processes(d, need(1) && a[0] == "--json");
-    if (cmd == "reg") return Reg(d, a);
-    if (cmd == "power") {
-        proto::PowerRecord p;
-        proto::PowerStatus::Reply now;
-        if (d.call(proto::PowerStatus{}, now)) p = now.power;
-        const char* usage = "power --percent 0-100|255 --ac 0|1|255 [--flag F]";
-        if (a.empty() || a.size() % 2) return Fail(usage);
-        for (size_t i = 0; i + 1 < a.size(); i += 2) {
-            long long v;
-            if (!Int(a[i + 1], &v)) return Fail("not a number: " + a[i + 1]);
-            // 255 is the platform's "unknown" for the percentage and the AC line.
-            if (a[i] == "--percent" && ((v >= 0 && v <= 100) || v == 255))
-                p.batteryLifePercent = uint8_t(v);
-            else if (a[i] == "--ac" && (v == 0 || v == 1 || v == 255)) p.acLineStatus = uint8_t(v);
-            else if (a[i] == "--flag" && v >= 0 && v <= 255) p.batteryFlag = uint8_t(v);
-            else return Fail(usage);
-        }
-        return Done(d.power(p));
-    }
-    if (cmd == "time") {
-        int64_t utc;
-        if (!need(2) || a[0] != "set" || !ParseTime(a[1], &utc))
-            return Fail("time set YYYY-MM-DDTHH:MM:SS [--zone MINUTES]");
-        long long zone = 0;
-        if (a.size() != 2 && (a.size() != 4 || a[2] != "--zone" || !Int(a[3], &zone) ||
-                              zone < -14 * 60 || zone > 14 * 60))
-            return Fail("time set YYYY-MM-DDTHH:MM:SS [--zone MINUTES]");
-        return Done(d.setTime(utc - zone * 60000, int(zone)));
-    }
-    if (cmd == "locale") {
-        if (!need(1) || (a[0] != "--24h" && a[0] != "--12h")) return Fail("locale --24h|--12h");
-        return Done(d.setLocale(a[0] == "--24h"));
-    }
-    if (cmd == "syscolor") {
-        long long index, rgb;
-        const long long colours = proto::kSysColorCount;
-        if (!need(2) || !Int(a[0], &index) || index < 0 || index >= colours ||
-            a[1].size() != 6 || !Int("0x" + a[1], &rgb))
-            return Fail("syscolor INDEX RRGGBB (INDEX 0 to " +
-                        std::to_string(proto::kSysColorCount - 1) + ")");
-        uint32_t colorref = uint32_t(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
-        return Done(d.setSysColor(int(index), colorref));
-    }
-    if (cmd == "clipboard") {
-        if (need(1)) return Done(d.clipboardSet(U16(a[0])));
-        std::u16string text;
-        if (Result r = d.clipboardGet(&text); !r.ok) return Fail(r.error);
-        std::printf("%s\n", U8(text).c_str());
-        return 0;
-    }
-    if (cmd == "post") {
-        long long hwnd, msg, wp = 0, lp = 0;
-        if (!need(2) || !Int(a[0], &hwnd) || !Int(a[1], &msg) ||
-            (a.size() > 2 && !Int(a[2], &wp)) || (a.size() > 3 && !Int(a[3], &lp)))
-            return Fail("post HWND MSG [WPARAM [LPARAM]]");
-        d.setSettleTimeout(kWaitLimits.heldMs);
-        return Done(d.post(uint32_t(hwnd), uint32_t(msg), uint64_t(wp), uint64_t(lp)));
-    }
-    if (cmd == "trace") return Trace(d, a);
+    return text;
+}
+
+int Command(Device& d, const std::string& cmd, const Args& a)
+{
+    for (const CommandRow& row : kCommands)
+        if (cmd == row.name) return row.run(d, cmd, a);
     return Fail("unknown command " + cmd + " (ppc --help lists them)");
 }
 
@@ -584,13 +660,11 @@ int StartWindow(const std::string& dir)
 
 }  // namespace
 
-int ScreenshotCommand(Device& d, const std::string& file);
-
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::fputs(kUsage, args.empty() ? stderr : stdout);
+        std::fputs(Usage().c_str(), args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
     }
     if (args[0] == "create") {
@@ -638,13 +712,9 @@ int main(int argc, char** argv)
         if (window) return StartWindow(args[1]);
         return 0;
     }
-    if (args[0] != "-d" || args.size() < 3) return Fail(std::string("expected -d DIR COMMAND\n") + kUsage);
+    if (args[0] != "-d" || args.size() < 3) return Fail(std::string("expected -d DIR COMMAND\n") + Usage());
     Device device;
     if (Result r = device.connect(args[1]); !r.ok) return Fail(r.error);
     std::vector<std::string> rest(args.begin() + 3, args.end());
-    if (args[2] == "screenshot") {
-        if (rest.empty()) return Fail("screenshot FILE.png");
-        return ScreenshotCommand(device, rest[0]);
-    }
     return Command(device, args[2], rest);
 }
