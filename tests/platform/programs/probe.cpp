@@ -278,6 +278,443 @@ struct ExitWitness {
     }
 } g_exitWitness;
 
+// Owns the mutex and a child of the taskbar titled ProbeTarget; quits when posted to.
+int ModeListen(WCHAR* arg)
+{
+    CreateMutexW(nullptr, TRUE, TEXT("ProbeMutex"));
+    HWND bar = FindWindowW(TEXT("HHTaskBar"), nullptr);
+    MakeWindow(TEXT("ProbeTarget"), WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, bar, 0);
+    return Loop();
+}
+
+// Finds the running listener by its mutex and its window, posts to it, exits with 7.
+int ModeKnock(WCHAR* arg)
+{
+    HANDLE m = CreateMutexW(nullptr, TRUE, TEXT("ProbeMutex"));
+    if (!m || GetLastError() != ERROR_ALREADY_EXISTS) return 1;
+    HWND bar = FindWindowW(TEXT("HHTaskBar"), nullptr);
+    for (HWND w = GetWindow(bar, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        WCHAR title[32];
+        GetWindowTextW(w, title, 32);
+        if (wcscmp(title, TEXT("ProbeTarget")) == 0) {
+            PostMessageW(w, WM_USER + 5, 42, 0);
+            return 7;
+        }
+    }
+    return 2;
+}
+
+// A top-level window titled by the argument, that waits for messages.
+int ModeWindow(WCHAR* arg)
+{
+    MakeWindow(arg, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+               nullptr, 0);
+    return Loop();
+}
+
+// Sets the device's local time to the argument's hour (a February morning of 2009)
+// and reports what the call returned; then an impossible time, which must fail.
+int ModeSetLocalTime(WCHAR* arg)
+{
+    SYSTEMTIME st = {};
+    st.wYear = 2009;
+    st.wMonth = 2;
+    st.wDay = 13;
+    st.wHour = WORD(wcstol(arg, nullptr, 10));
+    st.wMinute = 31;
+    Report(TEXT("SetLocalTime"), SetLocalTime(&st));
+    st.wMonth = 13;
+    Report(TEXT("SetBadTime"), SetSystemTime(&st));
+    Report(TEXT("SetBadTimeError"), GetLastError());
+    return 0;
+}
+
+int ModeCopyData(WCHAR* arg)
+{
+    HWND target = FindWindowW(TEXT("ProbeWindow"), arg);
+    static const char payload[] = "hello\0world";
+    COPYDATASTRUCT cds = {0xC0DE, sizeof payload, const_cast<char*>(payload)};
+    LRESULT r = SendMessageW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+    return int(r);
+}
+
+// Sends to the window named by the argument, which sends back to us while handling it.
+int ModePing(WCHAR* arg)
+{
+    HWND self = MakeWindow(TEXT("Pinger"), 0, 0, 0, 1, 1, nullptr, 0);
+    HWND target = FindWindowW(TEXT("ProbeWindow"), arg);
+    LRESULT r = SendMessageW(target, WM_USER + 6, 20, reinterpret_cast<LPARAM>(self));
+    Report(TEXT("PingResult"), DWORD(r));
+    return 0;
+}
+
+int ModeHangSend(WCHAR* arg)
+{
+    HWND target = FindWindowW(TEXT("ProbeWindow"), arg);
+    Report(TEXT("Sending"), 1);
+    SendMessageW(target, WM_USER + 8, 0, 0);
+    Report(TEXT("SendReturned"), 1);
+    return 9;
+}
+
+int ModeTimer(WCHAR* arg)
+{
+    HWND w = MakeWindow(TEXT("Timer"), 0, 0, 0, 1, 1, nullptr, 0);
+    SetTimer(w, 1, DWORD(_wtoi(arg)), nullptr);
+    return Loop();
+}
+
+// Two timers (300 and 700 ms) in this process; the test runs a sleeper beside it.
+int ModeOrder(WCHAR* arg)
+{
+    HWND w = MakeWindow(TEXT("Order"), 0, 0, 0, 1, 1, nullptr, 0);
+    SetTimer(w, 1, 300, nullptr);
+    SetTimer(w, 2, 700, nullptr);
+    return Loop();
+}
+
+int ModeSpin(WCHAR* arg)
+{
+    Spin(DWORD(_wtoi(arg)));
+    return 5;
+}
+
+int ModeSleep(WCHAR* arg)
+{
+    Sleep(DWORD(_wtoi(arg)));
+    Record(TEXT("slept"));
+    return 0;
+}
+
+// A window with three children: 1 enabled, 2 captures the stylus, 3 disabled.
+int ModeInput(WCHAR* arg)
+{
+    HWND top = MakeWindow(TEXT("Input"), WS_VISIBLE, 0, 26, 240, 268, nullptr, 0);
+    MakeWindow(TEXT("one"), WS_CHILD | WS_VISIBLE, 0, 0, 80, 80, top, 1);
+    MakeWindow(TEXT("two"), WS_CHILD | WS_VISIBLE, 80, 0, 80, 80, top, 2);
+    MakeWindow(TEXT("three"), WS_CHILD | WS_VISIBLE | WS_DISABLED, 160, 0, 80, 80, top, 3);
+    return Loop();
+}
+
+// A child of the (non-activating) taskbar that records taps.
+int ModeTaskbarChild(WCHAR* arg)
+{
+    HWND bar = FindWindowW(TEXT("HHTaskBar"), nullptr);
+    MakeWindow(TEXT("barchild"), WS_CHILD | WS_VISIBLE, 100, 0, 40, 26, bar, 0);
+    return Loop();
+}
+
+// The registry API's documented behaviour; each check that holds sets one bit.
+int ModeRegistry(WCHAR* arg)
+{
+    DWORD passed = 0;
+    HKEY key;
+    DWORD disposition = 0;
+    RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\ProbeReg\\Sub\\Deep"), 0, nullptr, 0, 0,
+                    nullptr, &key, &disposition);
+    if (disposition == REG_CREATED_NEW_KEY) passed |= 1;
+    const WCHAR text[] = TEXT("Hello, registry");
+    RegSetValueExW(key, TEXT("MixedCase"), 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+    BYTE small[4];
+    DWORD size = sizeof small, type = 0;
+    if (RegQueryValueExW(key, TEXT("mixedcase"), nullptr, &type, small, &size) == ERROR_MORE_DATA &&
+        size == sizeof text && type == REG_SZ)
+        passed |= 2;
+    size = 0;
+    if (RegQueryValueExW(key, TEXT("MIXEDCASE"), nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS &&
+        size == sizeof text)
+        passed |= 4;
+    const BYTE blob[] = {1, 0, 2, 0, 0, 3};
+    RegSetValueExW(key, TEXT("Blob"), 0, REG_BINARY, blob, sizeof blob);
+    BYTE back[16];
+    size = sizeof back;
+    if (RegQueryValueExW(key, TEXT("blob"), nullptr, &type, back, &size) == ERROR_SUCCESS &&
+        type == REG_BINARY && size == sizeof blob && memcmp(back, blob, sizeof blob) == 0)
+        passed |= 8;
+    WCHAR name[8];
+    DWORD chars = 3;
+    if (RegEnumValueW(key, 0, name, &chars, nullptr, nullptr, nullptr, nullptr) == ERROR_MORE_DATA)
+        passed |= 16;
+    RegCloseKey(key);
+    HKEY top;
+    RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("SOFTWARE\\probereg"), 0, 0, &top);
+    if (RegDeleteKeyW(top, TEXT("sub")) == ERROR_SUCCESS &&
+        RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software\\ProbeReg\\Sub\\Deep"), 0, 0, &key) ==
+            ERROR_FILE_NOT_FOUND)
+        passed |= 32;
+    RegCloseKey(top);
+    // A value that must survive a restart of the device.
+    DWORD keep = 0x5EED;
+    RegSetValueExW(g_report, TEXT("Kept"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&keep), 4);
+    Report(TEXT("Registry"), passed);
+    return 0;
+}
+
+// Cross-process calls to the window named by the argument, in nanoseconds per call, the
+// median of five rounds of each, timed as the Wine anchor times them: SendMessageW round
+// trips; GetWindowTextW of that window, which the server's shared record answers, and of
+// a window whose title is longer than the record holds, which a server request answers
+// (as Wine answers every such read); PostMessageW, the posting alone, and posting until
+// the target has handled all.
+int ModeBench(WCHAR* arg)
+{
+    HWND target = FindWindowW(TEXT("ProbeWindow"), arg);
+    HWND longer = FindWindowW(TEXT("ProbeWindow"), kLongTitle);
+    if (!target || !longer) return 1;
+    LARGE_INTEGER f, a, b;
+    QueryPerformanceFrequency(&f);
+    const int n = 20000;
+    auto ns = [&](LONGLONG ticks) { return DWORD(ticks * 1000000000 / f.QuadPart / n); };
+    DWORD send[5], text[5], asked[5], post[5], handled[5];
+    WCHAR title[64];
+    for (int round = 0; round < 5; ++round) {
+        QueryPerformanceCounter(&a);
+        for (int i = 0; i < n; ++i) SendMessageW(target, WM_USER + 7, i, 0);
+        QueryPerformanceCounter(&b);
+        send[round] = ns(b.QuadPart - a.QuadPart);
+        QueryPerformanceCounter(&a);
+        for (int i = 0; i < n; ++i) GetWindowTextW(target, title, 64);
+        QueryPerformanceCounter(&b);
+        text[round] = ns(b.QuadPart - a.QuadPart);
+        QueryPerformanceCounter(&a);
+        for (int i = 0; i < n; ++i) GetWindowTextW(longer, title, 64);
+        QueryPerformanceCounter(&b);
+        asked[round] = ns(b.QuadPart - a.QuadPart);
+        QueryPerformanceCounter(&a);
+        for (int i = 0; i < n; ++i) PostMessageW(target, WM_NULL, 0, 0);
+        QueryPerformanceCounter(&b);
+        SendMessageW(target, WM_NULL, 0, 0);   // the posted ones are handled before this
+        LARGE_INTEGER c;
+        QueryPerformanceCounter(&c);
+        post[round] = ns(b.QuadPart - a.QuadPart);
+        handled[round] = ns(c.QuadPart - a.QuadPart);
+    }
+    auto median = [](DWORD* v) {
+        for (int i = 0; i < 5; ++i)
+            for (int j = i + 1; j < 5; ++j)
+                if (v[j] < v[i]) { DWORD t = v[i]; v[i] = v[j]; v[j] = t; }
+        return v[2];
+    };
+    Report(TEXT("SendNs"), median(send));
+    Report(TEXT("TextNs"), median(text));
+    Report(TEXT("TextAskedNs"), median(asked));
+    Report(TEXT("PostNs"), median(post));
+    Report(TEXT("PostHandledNs"), median(handled));
+    return 0;
+}
+
+// The time and the date as the device's locale writes them, and the errors of both.
+int ModeFormats(WCHAR* arg)
+{
+    const SYSTEMTIME t = {2026, 12, 2, 22, 13, 5, 9, 0};
+    WCHAR out[64];
+    GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &t, nullptr, out, 64);
+    ReportText(TEXT("Time"), out);
+    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_LONGDATE, &t, nullptr, out, 64);
+    ReportText(TEXT("LongDate"), out);
+    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &t, nullptr, out, 64);
+    ReportText(TEXT("ShortDate"), out);
+    Report(TEXT("Needed"), DWORD(GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &t, nullptr, nullptr, 0)));
+    DWORD errors = 0;
+    if (GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &t, nullptr, out, 3) == 0 &&
+        GetLastError() == ERROR_INSUFFICIENT_BUFFER)
+        errors |= 1;
+    SYSTEMTIME bad = t;
+    bad.wHour = 24;
+    if (GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &bad, nullptr, out, 64) == 0 &&
+        GetLastError() == ERROR_INVALID_PARAMETER)
+        errors |= 2;
+    bad = t;
+    bad.wMonth = 2;
+    bad.wDay = 29;   // 2026 is no leap year
+    if (GetDateFormatW(LOCALE_USER_DEFAULT, 0, &bad, nullptr, out, 64) == 0 &&
+        GetLastError() == ERROR_INVALID_PARAMETER)
+        errors |= 4;
+    if (GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE | DATE_LONGDATE, &t, nullptr, out,
+                       64) == 0 &&
+        GetLastError() == ERROR_INVALID_FLAGS)
+        errors |= 8;
+    Report(TEXT("Errors"), errors);
+    return 0;
+}
+
+// The process heap, thread-local slots, critical sections, the command line, file times
+// in the device's zone and MulDiv; each check that holds sets one bit.
+int ModeKernel(WCHAR* arg)
+{
+    DWORD passed = 0;
+    HANDLE heap = GetProcessHeap();
+    char* block = static_cast<char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, 10));
+    if (block && block[9] == 0 && HeapSize(heap, 0, block) == 10) passed |= 1;
+    block = static_cast<char*>(HeapReAlloc(heap, HEAP_ZERO_MEMORY, block, 100));
+    if (block && block[99] == 0 && HeapSize(heap, 0, block) == 100 &&
+        !HeapReAlloc(heap, HEAP_REALLOC_IN_PLACE_ONLY, block, 200) && HeapFree(heap, 0, block))
+        passed |= 2;
+    DWORD slot = TlsAlloc();
+    int value = 7;
+    if (slot != TLS_OUT_OF_INDEXES && TlsGetValue(slot) == nullptr &&
+        GetLastError() == ERROR_SUCCESS && TlsSetValue(slot, &value) &&
+        TlsGetValue(slot) == &value && TlsFree(slot)) {
+        // Given out again, the slot starts empty.
+        DWORD again = TlsAlloc();
+        if (again == slot && TlsGetValue(again) == nullptr) passed |= 4;
+        TlsFree(again);
+    }
+    CRITICAL_SECTION cs;
+    InitializeCriticalSection(&cs);
+    EnterCriticalSection(&cs);
+    EnterCriticalSection(&cs);   // the owner may enter again
+    BOOL inside = TryEnterCriticalSection(&cs);
+    LeaveCriticalSection(&cs);
+    LeaveCriticalSection(&cs);
+    LeaveCriticalSection(&cs);
+    if (inside && TryEnterCriticalSection(&cs)) passed |= 8;
+    LeaveCriticalSection(&cs);
+    DeleteCriticalSection(&cs);
+    if (wcscmp(GetCommandLineW(), TEXT("kernel")) == 0) passed |= 16;
+    FILETIME utc = {0, 0x01DC0000}, local, back;
+    if (FileTimeToLocalFileTime(&utc, &local) && LocalFileTimeToFileTime(&local, &back) &&
+        CompareFileTime(&back, &utc) == 0) {
+        ULONGLONG a = (ULONGLONG(utc.dwHighDateTime) << 32) | utc.dwLowDateTime;
+        ULONGLONG b = (ULONGLONG(local.dwHighDateTime) << 32) | local.dwLowDateTime;
+        TIME_ZONE_INFORMATION zone;
+        GetTimeZoneInformation(&zone);
+        // The test sets the device two hours ahead of UTC: local = UTC - bias, 100 ns units.
+        if (zone.Bias == -120 && LONGLONG(b - a) == 120LL * 600000000LL) passed |= 32;
+    }
+    if (MulDiv(7, 3, 2) == 11 && MulDiv(-7, 3, 2) == -11 && MulDiv(1, 1, 0) == -1 &&
+        MulDiv(0x40000000, 8, 1) == -1)
+        passed |= 64;
+    Report(TEXT("Kernel"), passed);
+    return 0;
+}
+
+// A second thread: counted by the device, waited for, its exit code, its own slots,
+// a critical section it waits for in device time, its window gone with it.
+int ModeThreads(WCHAR* arg)
+{
+    DWORD passed = 0;
+    Shared s;
+    InitializeCriticalSection(&s.cs);
+    s.slot = TlsAlloc();
+    int mine = 1;
+    TlsSetValue(s.slot, &mine);
+    EnterCriticalSection(&s.cs);
+    const DWORD start = GetTickCount();
+    DWORD tid = 0;
+    HANDLE worker = CreateThread(nullptr, 0, Worker, &s, 0, &tid);
+    if (worker && tid && tid != GetCurrentThreadId()) passed |= 1;
+    DWORD code = 0;
+    if (GetExitCodeThread(worker, &code) && code == STILL_ACTIVE) passed |= 2;
+    Sleep(50);
+    s.guarded = 1;
+    LeaveCriticalSection(&s.cs);
+    if (WaitForSingleObject(worker, INFINITE) == WAIT_OBJECT_0) passed |= 4;
+    if (GetExitCodeThread(worker, &code) && code == 42) passed |= 8;
+    if (s.seenInside == 1 && s.enteredAt - start == 50 && GetTickCount() - start == 150)
+        passed |= 16;
+    if (s.slotEmpty && TlsGetValue(s.slot) == &mine) passed |= 32;
+    if (s.window && !IsWindow(s.window)) passed |= 64;
+    HANDLE quitter = CreateThread(nullptr, 0, Quitter, nullptr, 0, nullptr);
+    if (WaitForSingleObject(quitter, INFINITE) == WAIT_OBJECT_0 &&
+        GetExitCodeThread(quitter, &code) && code == 7)
+        passed |= 128;
+    if (!CreateThread(nullptr, 0, Quitter, nullptr, CREATE_SUSPENDED, nullptr) &&
+        GetLastError() == ERROR_NOT_SUPPORTED)
+        passed |= 256;
+    // The thread handle CreateProcessW gives is the main thread's: it ends with the process.
+    PROCESS_INFORMATION pi = {};
+    if (CreateProcessW(TEXT("\\Tests\\probe.exe"), TEXT("exit 3"), nullptr, nullptr, FALSE, 0,
+                       nullptr, nullptr, nullptr, &pi) &&
+        WaitForSingleObject(pi.hThread, INFINITE) == WAIT_OBJECT_0 &&
+        GetExitCodeThread(pi.hThread, &code) && code == 3)
+        passed |= 512;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    CloseHandle(worker);
+    CloseHandle(quitter);
+    DeleteCriticalSection(&s.cs);
+    Report(TEXT("Threads"), passed);
+    return 0;
+}
+
+// The number the argument is registered as, and the table's rules.
+int ModeNames(WCHAR* arg)
+{
+    const UINT id = RegisterWindowMessageW(arg);
+    Report(TEXT("Registered"), id);
+    DWORD passed = 0;
+    WCHAR upper[64];
+    wcscpy(upper, arg);
+    _wcsupr(upper);
+    if (RegisterWindowMessageW(upper) == id && RegisterClipboardFormatW(arg) == id) passed |= 1;
+    const UINT other = RegisterClipboardFormatW(TEXT("Probe Other Format"));
+    if (other >= 0xC000 && other != id) passed |= 2;
+    if (RegisterWindowMessageW(TEXT("")) == 0 && GetLastError() == ERROR_INVALID_PARAMETER)
+        passed |= 4;
+    WCHAR tooLong[300];
+    for (int i = 0; i < 299; ++i) tooLong[i] = 'x';
+    tooLong[299] = 0;
+    if (RegisterWindowMessageW(tooLong) == 0) passed |= 8;
+    Report(TEXT("Names"), passed);
+    return 0;
+}
+
+// A window whose title holds a surrogate without its partner, as any program may set.
+int ModeSurrogate(WCHAR* arg)
+{
+    const WCHAR title[] = {'A', 0xD800, 'B', 0};
+    MakeWindow(title, WS_VISIBLE, 0, 26, 100, 100, nullptr, 0);
+    return Loop();
+}
+
+// Tells the taskbar it is destroyed, which it is not, and asks it to repaint.
+int ModeNotifyDestroy(WCHAR* arg)
+{
+    HWND bar = FindWindowW(TEXT("HHTaskBar"), nullptr);
+    SendNotifyMessageW(bar, WM_DESTROY, 0, 0);
+    InvalidateRect(bar, nullptr, FALSE);
+    return 0;
+}
+
+int ModeStatics(WCHAR* arg)
+{
+    g_exitWitness.hwnd = MakeWindow(TEXT("Witness"), 0, 0, 0, 1, 1, nullptr, 0);
+    return 5;
+}
+
+int ModeExit(WCHAR* arg) { return _wtoi(arg); }
+
+// The modes, by the first word of the command line; each gets the rest of the line.
+const struct {
+    const WCHAR* name;
+    int (*run)(WCHAR* arg);
+} kModes[] = {
+    {TEXT("listen"), ModeListen},
+    {TEXT("knock"), ModeKnock},
+    {TEXT("window"), ModeWindow},
+    {TEXT("setlocaltime"), ModeSetLocalTime},
+    {TEXT("copydata"), ModeCopyData},
+    {TEXT("ping"), ModePing},
+    {TEXT("hangsend"), ModeHangSend},
+    {TEXT("timer"), ModeTimer},
+    {TEXT("order"), ModeOrder},
+    {TEXT("spin"), ModeSpin},
+    {TEXT("sleep"), ModeSleep},
+    {TEXT("input"), ModeInput},
+    {TEXT("taskbarchild"), ModeTaskbarChild},
+    {TEXT("registry"), ModeRegistry},
+    {TEXT("bench"), ModeBench},
+    {TEXT("formats"), ModeFormats},
+    {TEXT("kernel"), ModeKernel},
+    {TEXT("threads"), ModeThreads},
+    {TEXT("names"), ModeNames},
+    {TEXT("surrogate"), ModeSurrogate},
+    {TEXT("notifydestroy"), ModeNotifyDestroy},
+    {TEXT("statics"), ModeStatics},
+    {TEXT("exit"), ModeExit},
+};
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
@@ -300,367 +737,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     if (space) *space = 0;
     wcsncpy(g_arg, line, 63);
 
-    if (wcscmp(line, TEXT("listen")) == 0) {
-        // Owns the mutex and a child of the taskbar titled ProbeTarget; quits when posted to.
-        CreateMutexW(nullptr, TRUE, TEXT("ProbeMutex"));
-        HWND bar = FindWindowW(TEXT("HHTaskBar"), nullptr);
-        MakeWindow(TEXT("ProbeTarget"), WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, bar, 0);
-        return Loop();
-    }
-    if (wcscmp(line, TEXT("knock")) == 0) {
-        // Finds the running listener by its mutex and its window, posts to it, exits with 7.
-        HANDLE m = CreateMutexW(nullptr, TRUE, TEXT("ProbeMutex"));
-        if (!m || GetLastError() != ERROR_ALREADY_EXISTS) return 1;
-        HWND bar = FindWindowW(TEXT("HHTaskBar"), nullptr);
-        for (HWND w = GetWindow(bar, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-            WCHAR title[32];
-            GetWindowTextW(w, title, 32);
-            if (wcscmp(title, TEXT("ProbeTarget")) == 0) {
-                PostMessageW(w, WM_USER + 5, 42, 0);
-                return 7;
-            }
-        }
-        return 2;
-    }
-    if (wcscmp(line, TEXT("window")) == 0) {
-        // A top-level window titled by the argument, that waits for messages.
-        MakeWindow(arg, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                   nullptr, 0);
-        return Loop();
-    }
-    if (wcscmp(line, TEXT("setlocaltime")) == 0) {
-        // Sets the device's local time to the argument's hour (a February morning of 2009)
-        // and reports what the call returned; then an impossible time, which must fail.
-        SYSTEMTIME st = {};
-        st.wYear = 2009;
-        st.wMonth = 2;
-        st.wDay = 13;
-        st.wHour = WORD(wcstol(arg, nullptr, 10));
-        st.wMinute = 31;
-        Report(TEXT("SetLocalTime"), SetLocalTime(&st));
-        st.wMonth = 13;
-        Report(TEXT("SetBadTime"), SetSystemTime(&st));
-        Report(TEXT("SetBadTimeError"), GetLastError());
-        return 0;
-    }
-    if (wcscmp(line, TEXT("copydata")) == 0) {
-        HWND target = FindWindowW(TEXT("ProbeWindow"), arg);
-        static const char payload[] = "hello\0world";
-        COPYDATASTRUCT cds = {0xC0DE, sizeof payload, const_cast<char*>(payload)};
-        LRESULT r = SendMessageW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
-        return int(r);
-    }
-    if (wcscmp(line, TEXT("ping")) == 0) {
-        // Sends to the window named by the argument, which sends back to us while handling it.
-        HWND self = MakeWindow(TEXT("Pinger"), 0, 0, 0, 1, 1, nullptr, 0);
-        HWND target = FindWindowW(TEXT("ProbeWindow"), arg);
-        LRESULT r = SendMessageW(target, WM_USER + 6, 20, reinterpret_cast<LPARAM>(self));
-        Report(TEXT("PingResult"), DWORD(r));
-        return 0;
-    }
-    if (wcscmp(line, TEXT("hangsend")) == 0) {
-        HWND target = FindWindowW(TEXT("ProbeWindow"), arg);
-        Report(TEXT("Sending"), 1);
-        SendMessageW(target, WM_USER + 8, 0, 0);
-        Report(TEXT("SendReturned"), 1);
-        return 9;
-    }
-    if (wcscmp(line, TEXT("timer")) == 0) {
-        HWND w = MakeWindow(TEXT("Timer"), 0, 0, 0, 1, 1, nullptr, 0);
-        SetTimer(w, 1, DWORD(_wtoi(arg)), nullptr);
-        return Loop();
-    }
-    if (wcscmp(line, TEXT("order")) == 0) {
-        // Two timers (300 and 700 ms) in this process; the test runs a sleeper beside it.
-        HWND w = MakeWindow(TEXT("Order"), 0, 0, 0, 1, 1, nullptr, 0);
-        SetTimer(w, 1, 300, nullptr);
-        SetTimer(w, 2, 700, nullptr);
-        return Loop();
-    }
-    if (wcscmp(line, TEXT("spin")) == 0) {
-        Spin(DWORD(_wtoi(arg)));
-        return 5;
-    }
-    if (wcscmp(line, TEXT("sleep")) == 0) {
-        Sleep(DWORD(_wtoi(arg)));
-        Record(TEXT("slept"));
-        return 0;
-    }
-    if (wcscmp(line, TEXT("input")) == 0) {
-        // A window with three children: 1 enabled, 2 captures the stylus, 3 disabled.
-        HWND top = MakeWindow(TEXT("Input"), WS_VISIBLE, 0, 26, 240, 268, nullptr, 0);
-        MakeWindow(TEXT("one"), WS_CHILD | WS_VISIBLE, 0, 0, 80, 80, top, 1);
-        MakeWindow(TEXT("two"), WS_CHILD | WS_VISIBLE, 80, 0, 80, 80, top, 2);
-        MakeWindow(TEXT("three"), WS_CHILD | WS_VISIBLE | WS_DISABLED, 160, 0, 80, 80, top, 3);
-        return Loop();
-    }
-    if (wcscmp(line, TEXT("taskbarchild")) == 0) {
-        // A child of the (non-activating) taskbar that records taps.
-        HWND bar = FindWindowW(TEXT("HHTaskBar"), nullptr);
-        MakeWindow(TEXT("barchild"), WS_CHILD | WS_VISIBLE, 100, 0, 40, 26, bar, 0);
-        return Loop();
-    }
-    if (wcscmp(line, TEXT("registry")) == 0) {
-        // The registry API's documented behaviour; each check that holds sets one bit.
-        DWORD passed = 0;
-        HKEY key;
-        DWORD disposition = 0;
-        RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\ProbeReg\\Sub\\Deep"), 0, nullptr, 0, 0,
-                        nullptr, &key, &disposition);
-        if (disposition == REG_CREATED_NEW_KEY) passed |= 1;
-        const WCHAR text[] = TEXT("Hello, registry");
-        RegSetValueExW(key, TEXT("MixedCase"), 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
-        BYTE small[4];
-        DWORD size = sizeof small, type = 0;
-        if (RegQueryValueExW(key, TEXT("mixedcase"), nullptr, &type, small, &size) == ERROR_MORE_DATA &&
-            size == sizeof text && type == REG_SZ)
-            passed |= 2;
-        size = 0;
-        if (RegQueryValueExW(key, TEXT("MIXEDCASE"), nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS &&
-            size == sizeof text)
-            passed |= 4;
-        const BYTE blob[] = {1, 0, 2, 0, 0, 3};
-        RegSetValueExW(key, TEXT("Blob"), 0, REG_BINARY, blob, sizeof blob);
-        BYTE back[16];
-        size = sizeof back;
-        if (RegQueryValueExW(key, TEXT("blob"), nullptr, &type, back, &size) == ERROR_SUCCESS &&
-            type == REG_BINARY && size == sizeof blob && memcmp(back, blob, sizeof blob) == 0)
-            passed |= 8;
-        WCHAR name[8];
-        DWORD chars = 3;
-        if (RegEnumValueW(key, 0, name, &chars, nullptr, nullptr, nullptr, nullptr) == ERROR_MORE_DATA)
-            passed |= 16;
-        RegCloseKey(key);
-        HKEY top;
-        RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("SOFTWARE\\probereg"), 0, 0, &top);
-        if (RegDeleteKeyW(top, TEXT("sub")) == ERROR_SUCCESS &&
-            RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software\\ProbeReg\\Sub\\Deep"), 0, 0, &key) ==
-                ERROR_FILE_NOT_FOUND)
-            passed |= 32;
-        RegCloseKey(top);
-        // A value that must survive a restart of the device.
-        DWORD keep = 0x5EED;
-        RegSetValueExW(g_report, TEXT("Kept"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&keep), 4);
-        Report(TEXT("Registry"), passed);
-        return 0;
-    }
-    if (wcscmp(line, TEXT("bench")) == 0) {
-        // Cross-process calls to the window named by the argument, in nanoseconds per call, the
-        // median of five rounds of each, timed as the Wine anchor times them: SendMessageW round
-        // trips; GetWindowTextW of that window, which the server's shared record answers, and of
-        // a window whose title is longer than the record holds, which a server request answers
-        // (as Wine answers every such read); PostMessageW, the posting alone, and posting until
-        // the target has handled all.
-        HWND target = FindWindowW(TEXT("ProbeWindow"), arg);
-        HWND longer = FindWindowW(TEXT("ProbeWindow"), kLongTitle);
-        if (!target || !longer) return 1;
-        LARGE_INTEGER f, a, b;
-        QueryPerformanceFrequency(&f);
-        const int n = 20000;
-        auto ns = [&](LONGLONG ticks) { return DWORD(ticks * 1000000000 / f.QuadPart / n); };
-        DWORD send[5], text[5], asked[5], post[5], handled[5];
-        WCHAR title[64];
-        for (int round = 0; round < 5; ++round) {
-            QueryPerformanceCounter(&a);
-            for (int i = 0; i < n; ++i) SendMessageW(target, WM_USER + 7, i, 0);
-            QueryPerformanceCounter(&b);
-            send[round] = ns(b.QuadPart - a.QuadPart);
-            QueryPerformanceCounter(&a);
-            for (int i = 0; i < n; ++i) GetWindowTextW(target, title, 64);
-            QueryPerformanceCounter(&b);
-            text[round] = ns(b.QuadPart - a.QuadPart);
-            QueryPerformanceCounter(&a);
-            for (int i = 0; i < n; ++i) GetWindowTextW(longer, title, 64);
-            QueryPerformanceCounter(&b);
-            asked[round] = ns(b.QuadPart - a.QuadPart);
-            QueryPerformanceCounter(&a);
-            for (int i = 0; i < n; ++i) PostMessageW(target, WM_NULL, 0, 0);
-            QueryPerformanceCounter(&b);
-            SendMessageW(target, WM_NULL, 0, 0);   // the posted ones are handled before this
-            LARGE_INTEGER c;
-            QueryPerformanceCounter(&c);
-            post[round] = ns(b.QuadPart - a.QuadPart);
-            handled[round] = ns(c.QuadPart - a.QuadPart);
-        }
-        auto median = [](DWORD* v) {
-            for (int i = 0; i < 5; ++i)
-                for (int j = i + 1; j < 5; ++j)
-                    if (v[j] < v[i]) { DWORD t = v[i]; v[i] = v[j]; v[j] = t; }
-            return v[2];
-        };
-        Report(TEXT("SendNs"), median(send));
-        Report(TEXT("TextNs"), median(text));
-        Report(TEXT("TextAskedNs"), median(asked));
-        Report(TEXT("PostNs"), median(post));
-        Report(TEXT("PostHandledNs"), median(handled));
-        return 0;
-    }
-    if (wcscmp(line, TEXT("formats")) == 0) {
-        // The time and the date as the device's locale writes them, and the errors of both.
-        const SYSTEMTIME t = {2026, 12, 2, 22, 13, 5, 9, 0};
-        WCHAR out[64];
-        GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &t, nullptr, out, 64);
-        ReportText(TEXT("Time"), out);
-        GetDateFormatW(LOCALE_USER_DEFAULT, DATE_LONGDATE, &t, nullptr, out, 64);
-        ReportText(TEXT("LongDate"), out);
-        GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &t, nullptr, out, 64);
-        ReportText(TEXT("ShortDate"), out);
-        Report(TEXT("Needed"), DWORD(GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &t, nullptr, nullptr, 0)));
-        DWORD errors = 0;
-        if (GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &t, nullptr, out, 3) == 0 &&
-            GetLastError() == ERROR_INSUFFICIENT_BUFFER)
-            errors |= 1;
-        SYSTEMTIME bad = t;
-        bad.wHour = 24;
-        if (GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &bad, nullptr, out, 64) == 0 &&
-            GetLastError() == ERROR_INVALID_PARAMETER)
-            errors |= 2;
-        bad = t;
-        bad.wMonth = 2;
-        bad.wDay = 29;   // 2026 is no leap year
-        if (GetDateFormatW(LOCALE_USER_DEFAULT, 0, &bad, nullptr, out, 64) == 0 &&
-            GetLastError() == ERROR_INVALID_PARAMETER)
-            errors |= 4;
-        if (GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE | DATE_LONGDATE, &t, nullptr, out,
-                           64) == 0 &&
-            GetLastError() == ERROR_INVALID_FLAGS)
-            errors |= 8;
-        Report(TEXT("Errors"), errors);
-        return 0;
-    }
-    if (wcscmp(line, TEXT("kernel")) == 0) {
-        // The process heap, thread-local slots, critical sections, the command line, file times
-        // in the device's zone and MulDiv; each check that holds sets one bit.
-        DWORD passed = 0;
-        HANDLE heap = GetProcessHeap();
-        char* block = static_cast<char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, 10));
-        if (block && block[9] == 0 && HeapSize(heap, 0, block) == 10) passed |= 1;
-        block = static_cast<char*>(HeapReAlloc(heap, HEAP_ZERO_MEMORY, block, 100));
-        if (block && block[99] == 0 && HeapSize(heap, 0, block) == 100 &&
-            !HeapReAlloc(heap, HEAP_REALLOC_IN_PLACE_ONLY, block, 200) && HeapFree(heap, 0, block))
-            passed |= 2;
-        DWORD slot = TlsAlloc();
-        int value = 7;
-        if (slot != TLS_OUT_OF_INDEXES && TlsGetValue(slot) == nullptr &&
-            GetLastError() == ERROR_SUCCESS && TlsSetValue(slot, &value) &&
-            TlsGetValue(slot) == &value && TlsFree(slot)) {
-            // Given out again, the slot starts empty.
-            DWORD again = TlsAlloc();
-            if (again == slot && TlsGetValue(again) == nullptr) passed |= 4;
-            TlsFree(again);
-        }
-        CRITICAL_SECTION cs;
-        InitializeCriticalSection(&cs);
-        EnterCriticalSection(&cs);
-        EnterCriticalSection(&cs);   // the owner may enter again
-        BOOL inside = TryEnterCriticalSection(&cs);
-        LeaveCriticalSection(&cs);
-        LeaveCriticalSection(&cs);
-        LeaveCriticalSection(&cs);
-        if (inside && TryEnterCriticalSection(&cs)) passed |= 8;
-        LeaveCriticalSection(&cs);
-        DeleteCriticalSection(&cs);
-        if (wcscmp(GetCommandLineW(), TEXT("kernel")) == 0) passed |= 16;
-        FILETIME utc = {0, 0x01DC0000}, local, back;
-        if (FileTimeToLocalFileTime(&utc, &local) && LocalFileTimeToFileTime(&local, &back) &&
-            CompareFileTime(&back, &utc) == 0) {
-            ULONGLONG a = (ULONGLONG(utc.dwHighDateTime) << 32) | utc.dwLowDateTime;
-            ULONGLONG b = (ULONGLONG(local.dwHighDateTime) << 32) | local.dwLowDateTime;
-            TIME_ZONE_INFORMATION zone;
-            GetTimeZoneInformation(&zone);
-            // The test sets the device two hours ahead of UTC: local = UTC - bias, 100 ns units.
-            if (zone.Bias == -120 && LONGLONG(b - a) == 120LL * 600000000LL) passed |= 32;
-        }
-        if (MulDiv(7, 3, 2) == 11 && MulDiv(-7, 3, 2) == -11 && MulDiv(1, 1, 0) == -1 &&
-            MulDiv(0x40000000, 8, 1) == -1)
-            passed |= 64;
-        Report(TEXT("Kernel"), passed);
-        return 0;
-    }
-    if (wcscmp(line, TEXT("threads")) == 0) {
-        // A second thread: counted by the device, waited for, its exit code, its own slots,
-        // a critical section it waits for in device time, its window gone with it.
-        DWORD passed = 0;
-        Shared s;
-        InitializeCriticalSection(&s.cs);
-        s.slot = TlsAlloc();
-        int mine = 1;
-        TlsSetValue(s.slot, &mine);
-        EnterCriticalSection(&s.cs);
-        const DWORD start = GetTickCount();
-        DWORD tid = 0;
-        HANDLE worker = CreateThread(nullptr, 0, Worker, &s, 0, &tid);
-        if (worker && tid && tid != GetCurrentThreadId()) passed |= 1;
-        DWORD code = 0;
-        if (GetExitCodeThread(worker, &code) && code == STILL_ACTIVE) passed |= 2;
-        Sleep(50);
-        s.guarded = 1;
-        LeaveCriticalSection(&s.cs);
-        if (WaitForSingleObject(worker, INFINITE) == WAIT_OBJECT_0) passed |= 4;
-        if (GetExitCodeThread(worker, &code) && code == 42) passed |= 8;
-        if (s.seenInside == 1 && s.enteredAt - start == 50 && GetTickCount() - start == 150)
-            passed |= 16;
-        if (s.slotEmpty && TlsGetValue(s.slot) == &mine) passed |= 32;
-        if (s.window && !IsWindow(s.window)) passed |= 64;
-        HANDLE quitter = CreateThread(nullptr, 0, Quitter, nullptr, 0, nullptr);
-        if (WaitForSingleObject(quitter, INFINITE) == WAIT_OBJECT_0 &&
-            GetExitCodeThread(quitter, &code) && code == 7)
-            passed |= 128;
-        if (!CreateThread(nullptr, 0, Quitter, nullptr, CREATE_SUSPENDED, nullptr) &&
-            GetLastError() == ERROR_NOT_SUPPORTED)
-            passed |= 256;
-        // The thread handle CreateProcessW gives is the main thread's: it ends with the process.
-        PROCESS_INFORMATION pi = {};
-        if (CreateProcessW(TEXT("\\Tests\\probe.exe"), TEXT("exit 3"), nullptr, nullptr, FALSE, 0,
-                           nullptr, nullptr, nullptr, &pi) &&
-            WaitForSingleObject(pi.hThread, INFINITE) == WAIT_OBJECT_0 &&
-            GetExitCodeThread(pi.hThread, &code) && code == 3)
-            passed |= 512;
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-        CloseHandle(worker);
-        CloseHandle(quitter);
-        DeleteCriticalSection(&s.cs);
-        Report(TEXT("Threads"), passed);
-        return 0;
-    }
-    if (wcscmp(line, TEXT("names")) == 0) {
-        // The number the argument is registered as, and the table's rules.
-        const UINT id = RegisterWindowMessageW(arg);
-        Report(TEXT("Registered"), id);
-        DWORD passed = 0;
-        WCHAR upper[64];
-        wcscpy(upper, arg);
-        _wcsupr(upper);
-        if (RegisterWindowMessageW(upper) == id && RegisterClipboardFormatW(arg) == id) passed |= 1;
-        const UINT other = RegisterClipboardFormatW(TEXT("Probe Other Format"));
-        if (other >= 0xC000 && other != id) passed |= 2;
-        if (RegisterWindowMessageW(TEXT("")) == 0 && GetLastError() == ERROR_INVALID_PARAMETER)
-            passed |= 4;
-        WCHAR tooLong[300];
-        for (int i = 0; i < 299; ++i) tooLong[i] = 'x';
-        tooLong[299] = 0;
-        if (RegisterWindowMessageW(tooLong) == 0) passed |= 8;
-        Report(TEXT("Names"), passed);
-        return 0;
-    }
-    if (wcscmp(line, TEXT("surrogate")) == 0) {
-        // A window whose title holds a surrogate without its partner, as any program may set.
-        const WCHAR title[] = {'A', 0xD800, 'B', 0};
-        MakeWindow(title, WS_VISIBLE, 0, 26, 100, 100, nullptr, 0);
-        return Loop();
-    }
-    if (wcscmp(line, TEXT("notifydestroy")) == 0) {
-        // Tells the taskbar it is destroyed, which it is not, and asks it to repaint.
-        HWND bar = FindWindowW(TEXT("HHTaskBar"), nullptr);
-        SendNotifyMessageW(bar, WM_DESTROY, 0, 0);
-        InvalidateRect(bar, nullptr, FALSE);
-        return 0;
-    }
-    if (wcscmp(line, TEXT("statics")) == 0) {
-        g_exitWitness.hwnd = MakeWindow(TEXT("Witness"), 0, 0, 0, 1, 1, nullptr, 0);
-        return 5;
-    }
-    if (wcscmp(line, TEXT("exit")) == 0) return _wtoi(arg);
+    for (const auto& mode : kModes)
+        if (wcscmp(line, mode.name) == 0) return mode.run(arg);
     return 100;
 }
