@@ -178,6 +178,28 @@ int Spin()
     }
 }
 
+// What a mode gets of the command line: the two words after its name, as numbers and as text.
+struct HogArgs {
+    HINSTANCE instance;
+    DWORD n, m;
+    LPWSTR second;
+};
+
+// The modes, by the first word of the command line.
+const struct {
+    const WCHAR* name;
+    int (*run)(const HogArgs& a);
+} kModes[] = {
+    {TEXT("windows"), [](const HogArgs& a) { return Windows(a.n, a.instance); }},
+    {TEXT("values"), [](const HogArgs& a) { return Values(a.n, a.m); }},
+    {TEXT("keys"), [](const HogArgs& a) { return Keys(a.n); }},
+    {TEXT("spin"), [](const HogArgs&) { return Spin(); }},
+    {TEXT("squat"), [](const HogArgs&) { return Squat(); }},
+    {TEXT("closeothers"), [](const HogArgs&) { return CloseOthers(); }},
+    {TEXT("hang"),
+     [](const HogArgs& a) { return Hang(a.instance, a.second ? a.second : TEXT("HogWindow")); }},
+};
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
@@ -200,14 +222,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
         arg2 = wcschr(arg, ' ');
         if (arg2) *arg2++ = 0;
     }
-    const DWORD n = arg ? DWORD(_wtoi(arg)) : 0;
-    const DWORD m = arg2 ? DWORD(_wtoi(arg2)) : 0;
-    if (wcscmp(line, TEXT("windows")) == 0) return Windows(n, instance);
-    if (wcscmp(line, TEXT("values")) == 0) return Values(n, m);
-    if (wcscmp(line, TEXT("keys")) == 0) return Keys(n);
-    if (wcscmp(line, TEXT("spin")) == 0) return Spin();
-    if (wcscmp(line, TEXT("squat")) == 0) return Squat();
-    if (wcscmp(line, TEXT("closeothers")) == 0) return CloseOthers();
-    if (wcscmp(line, TEXT("hang")) == 0) return Hang(instance, arg2 ? arg2 : TEXT("HogWindow"));
+    const HogArgs a{instance, arg ? DWORD(_wtoi(arg)) : 0, arg2 ? DWORD(_wtoi(arg2)) : 0, arg2};
+    for (const auto& mode : kModes)
+        if (wcscmp(line, mode.name) == 0) return mode.run(a);
     return 100;
 }
