@@ -2,10 +2,11 @@
 """Checks that the tree's #include lines follow its layers.
 
 The arrows run one way:
-  - the product (src/) and the device programs (platform/programs/, tests/platform/programs/)
-    include only the SDK headers (platform/include) and their own files (a device program
-    also the programs' shared folder, platform/programs/common); the product uses no host
-    header from a subfolder (sys/, libxml/, ...);
+  - the product (src/) and the device programs include only the SDK headers (platform/include)
+    and their own files; the platform's programs (platform/programs/) also their shared folder,
+    platform/programs/common, and the tests' device programs (the sources the tests' CMakeLists
+    give ppc_add_device_program or ppc_add_device_library) also the product; the product uses
+    no host header from a subfolder (sys/, libxml/, ...);
   - the client library (platform/coredll/) includes nothing of the server;
   - the tools (platform/tools/) speak the protocol and include no server header;
   - the server (platform/gwes/) includes nothing of the client library, the tools, the
@@ -59,12 +60,37 @@ def resolve(root, including, kind, name):
     return None
 
 
-def device_program_home(path):
+DEVICE_TARGET = re.compile(r"ppc_add_device_(?:program|library)\s*\(([^)]*)\)")
+DEVICE_KEYWORDS = {"NAME", "DIR", "RC", "OUTPUT", "SOURCES", "LIBS", "INCLUDES"}
+
+
+def device_test_sources(root):
+    """The sources of the device programs and libraries the tests build, by their CMakeLists."""
+    found = set()
+    for folder, dirs, files in os.walk(os.path.join(root, "tests")):
+        dirs[:] = sorted(d for d in dirs if d not in SKIPPED_FOLDERS)
+        if "CMakeLists.txt" not in files:
+            continue
+        with open(os.path.join(folder, "CMakeLists.txt"), encoding="utf-8") as f:
+            text = f.read()
+        for call in DEVICE_TARGET.finditer(text):
+            words = call.group(1).split()
+            at = words.index("SOURCES") + 1 if "SOURCES" in words else len(words)
+            while at < len(words) and words[at] not in DEVICE_KEYWORDS:
+                if "$" not in words[at]:
+                    path = os.path.relpath(os.path.join(folder, words[at]), root)
+                    found.add(path.replace(os.sep, "/"))
+                at += 1
+    return found
+
+
+def device_program_home(path, device_tests):
     """The folder a device program's file belongs to, or None for any other file."""
-    for top in ("platform/programs", "tests/platform/programs"):
-        if under(path, top):
-            rest = path[len(top) + 1:].split("/")
-            return top + "/" + rest[0] if len(rest) > 1 else top
+    if under(path, "platform/programs"):
+        rest = path[len("platform/programs") + 1:].split("/")
+        return "platform/programs/" + rest[0] if len(rest) > 1 else "platform/programs"
+    if path in device_tests:
+        return os.path.dirname(path)
     return None
 
 
@@ -87,7 +113,7 @@ def is_server_interface(path):
     return len(parts) == 2 and parts[1] == parts[0] + ".h"
 
 
-def breaks(path, kind, name, target):
+def breaks(path, kind, name, target, device_tests=frozenset()):
     """Why including target (a tree file or None) from path breaks a layer, or None."""
     sdk = target is not None and under(target, "platform/include")
     if under(path, "src"):
@@ -96,11 +122,14 @@ def breaks(path, kind, name, target):
         if not sdk and not under(target, "src"):
             return "the product includes " + target + ", which is not an SDK header"
         return None
-    home = device_program_home(path)
+    home = device_program_home(path, device_tests)
     if home is not None:
         if target is None or sdk or under(target, home):
             return None
         if under(home, "platform/programs") and under(target, "platform/programs/common"):
+            return None
+        # A test's device program may use the product, itself a device program on the SDK alone.
+        if not under(home, "platform/programs") and under(target, "src"):
             return None
         return "a device program includes " + target + ", which is not an SDK header"
     if target is None:
@@ -122,6 +151,7 @@ def breaks(path, kind, name, target):
 
 def check(root):
     problems = []
+    device_tests = device_test_sources(root)
     for path in sources(root):
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
             for number, line in enumerate(f, 1):
@@ -129,7 +159,7 @@ def check(root):
                 if not m:
                     continue
                 kind, name = m.group(1), m.group(2)
-                why = breaks(path, kind, name, resolve(root, path, kind, name))
+                why = breaks(path, kind, name, resolve(root, path, kind, name), device_tests)
                 if why:
                     problems.append("%s:%d: #include %s%s%s: %s" % (
                         path, number, kind, name, '"' if kind == '"' else ">", why))
@@ -195,10 +225,22 @@ SELF_TESTS = [
         "platform/programs/memo/Memo.h": "",
         "platform/programs/notes/notes.cpp": '#include "memo/Memo.h"\n',
     }, "platform/programs/notes/notes.cpp:1: #include \"memo/Memo.h\": a device program includes platform/programs/memo/Memo.h, which is not an SDK header"),
-    ("a test program including the product", {
+    ("a test's device program including the product", {
         "src/look/Look.h": "",
-        "tests/platform/programs/probe.cpp": '#include "look/Look.h"\n',
-    }, "tests/platform/programs/probe.cpp:1: #include \"look/Look.h\": a device program includes src/look/Look.h, which is not an SDK header"),
+        "tests/product/CMakeLists.txt": "ppc_add_device_program(NAME p DIR x SOURCES p.cpp\n    LIBS dknob_code)\n",
+        "tests/product/p.cpp": '#include "look/Look.h"\n#include "helper.h"\n',
+        "tests/product/helper.h": "",
+    }, None),
+    ("a test's device program including the harness", {
+        "platform/tools/harness/harness.h": "",
+        "tests/platform/programs/CMakeLists.txt": "ppc_add_device_program(NAME probe DIR ../t SOURCES probe.cpp)\n",
+        "tests/platform/programs/probe.cpp": '#include "tools/harness/harness.h"\n',
+    }, "tests/platform/programs/probe.cpp:1: #include \"tools/harness/harness.h\": a device program includes platform/tools/harness/harness.h, which is not an SDK header"),
+    ("a host test including the harness", {
+        "platform/tools/harness/harness.h": "",
+        "tests/platform/programs/CMakeLists.txt": "ppc_add_device_program(NAME probe DIR ../t SOURCES probe.cpp)\n",
+        "tests/platform/programs/probe_test.cpp": '#include "tools/harness/harness.h"\n',
+    }, None),
 ]
 
 
