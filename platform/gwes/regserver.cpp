@@ -240,7 +240,14 @@ void Server::onRegRead(Connection* c, RegRead& req)
 
 void Server::onRegExport(Connection* c, RegExport& req)
 {
-    reply(c, RegExport::Reply{registry->ToRegedit4()});
+    RegExport::Reply r;
+    const std::string text = registry->ToRegedit4();
+    r.total = text.size();
+    r.changes = registry->ChangeCount();
+    if (req.offset < text.size())
+        r.text = text.substr(size_t(req.offset), std::min<size_t>(kRegExportPage,
+                                                                  text.size() - size_t(req.offset)));
+    reply(c, r);
 }
 
 }  // namespace gwes

@@ -807,10 +807,18 @@ struct RegQueryInfo {
 };
 
 // The whole registry as REGEDIT4 text (for `ppc reg export`).
+// The whole registry as REGEDIT4 text, in pages: the text from byte `offset` on (at most
+// kRegExportPage bytes of it), its whole length, and the registry's change count, so that a
+// client putting pages together can start again when the registry changed between them.
+constexpr u32 kRegExportPage = 4u << 20;
 struct RegExport {
     static constexpr Op op = Op::RegExport;
-    PROTO_EMPTY
-    struct Reply { std::string text; PROTO_FIELDS(text) };
+    u64 offset = 0;
+    PROTO_FIELDS(offset)
+    struct Reply {
+        std::string text; u64 total = 0; u64 changes = 0;
+        PROTO_FIELDS(text, total, changes)
+    };
 };
 
 // Everything a client keeps of a key it reads: whether the key exists, its id, and all its

@@ -269,6 +269,12 @@ TEST_F(DeviceLimits, TheRegistryRefusesWritesPastItsCapAndTheNextBootKeepsIt)
     for (char c : std::to_string(written - 1)) last += char16_t(c);
     EXPECT_TRUE(d.device.regBinary(u"HKEY_CURRENT_USER\\Software\\HogValues", last));
     EXPECT_TRUE(d.device.regString(u"HKEY_CURRENT_USER\\ControlPanel\\Owner", u"Name"));
+    // The export of all of it is larger than one reply: it comes whole, in pages.
+    std::string text;
+    ASSERT_TRUE(d.device.control().regExport(&text).ok);
+    EXPECT_GT(text.size(), size_t(16) << 20);
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\HogValues]"), std::string::npos);
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\ControlPanel\\Owner]"), std::string::npos);
     for (const auto& entry : std::filesystem::directory_iterator(d.device.dir()))
         EXPECT_EQ(entry.path().filename().string().find(".bad"), std::string::npos);
     d.device.advance(1000ms);   // the StartUp folder may start the product again

@@ -457,10 +457,24 @@ Result Device::regDelete(const std::u16string& key, const std::u16string* name)
 
 Result Device::regExport(std::string* text)
 {
-    proto::RegExport::Reply r;
-    if (!call(proto::RegExport{}, r)) return Lost();
-    *text = std::move(r.text);
-    return {};
+    // Page by page; a change between pages starts the text again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::string whole;
+        proto::RegExport::Reply r;
+        uint64_t changes = 0;
+        bool changed = false;
+        do {
+            if (!call(proto::RegExport{whole.size()}, r)) return Lost();
+            if (whole.empty()) changes = r.changes;
+            if (r.changes != changes) { changed = true; break; }
+            whole += r.text;
+        } while (!r.text.empty() && whole.size() < r.total);
+        if (changed) continue;
+        if (whole.size() != r.total) return Result::Fail("the registry export came back short");
+        *text = std::move(whole);
+        return {};
+    }
+    return Result::Fail("the registry kept changing while it was exported");
 }
 
 Result Device::power(const proto::PowerRecord& power)
