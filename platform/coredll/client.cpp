@@ -1,6 +1,7 @@
 // The per-thread connection to the device server and the process's first greeting.
 #include "client.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -131,6 +132,20 @@ DWORD CurrentThreadId()
 const ProcessInfo& Process()
 {
     Channel();
+    // The screen turns while the process runs: its size follows the status page.
+    if (g_status) {
+        static std::atomic<uint32_t> seen{0};
+        uint32_t seq = __atomic_load_n(&g_status->screen.seq, __ATOMIC_ACQUIRE);
+        if (seq != seen.load(std::memory_order_acquire)) {
+            proto::ViewScreen screen;
+            std::lock_guard lock(g_processLock);
+            if (ReadRecord(g_status->screen, screen) && screen.width > 0 && screen.height > 0) {
+                g_process.screenWidth = screen.width;
+                g_process.screenHeight = screen.height;
+                seen.store(screen.seq, std::memory_order_release);
+            }
+        }
+    }
     return g_process;
 }
 

@@ -1,5 +1,6 @@
 // Device-wide state: the profile, system colours, power, locale, clipboard and resets.
 #include "server.h"
+#include "display.h"
 #include "base/text.h"
 
 #include <fstream>
@@ -146,6 +147,39 @@ void Server::onSetLocale(Connection* c, SetLocale& req)
     viewDirty = true;
     for (Window* w : topLevel) notify(w, kWmSettingChange, 0, 0);
     reply(c, Status{});
+}
+
+void Server::onOrientation(Connection* c, Orientation& req)
+{
+    Orientation::Reply r;
+    if (req.set && req.orientation > 3) {
+        r.error = kErrInvalidParameter;
+    } else if (req.set && req.orientation != orientation) {
+        // An odd number of quarter turns swaps the sides of the screen.
+        const bool swap = (req.orientation & 1) != (orientation & 1);
+        const int width = swap ? profile.height : profile.width;
+        const int height = swap ? profile.width : profile.height;
+        if (!ensureDisplay().screen.reshape(width, height)) {
+            r.error = kErrNotSupported;
+        } else {
+            profile.width = width;
+            profile.height = height;
+            orientation = req.orientation;
+            publishScreen();
+            constexpr u32 kSettingChangeReset = 0x3002;
+            const u64 size = u64(u16(width)) | (u64(u16(height)) << 16);
+            std::vector<Window*> tops(topLevel.begin(), topLevel.end());
+            for (Window* w : tops) {
+                notify(w, kWmSettingChange, kSettingChangeReset, 0);
+                notify(w, kWmDisplayChange, u64(profile.bitsPerPixel), size);
+            }
+            for (auto& [h, w] : windows) invalidate(w.get(), nullptr, true);
+        }
+    }
+    r.orientation = orientation;
+    r.width = profile.width;
+    r.height = profile.height;
+    reply(c, r);
 }
 
 void Server::setScreenOn(bool on)

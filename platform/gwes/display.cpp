@@ -54,6 +54,18 @@ bool Screen::open(int width, int height, int bitsPerPixel, const std::string& pa
     return true;
 }
 
+bool Screen::reshape(int width, int height)
+{
+    if (width <= 0 || height <= 0 || size_t(width) * size_t(height) !=
+                                         size_t(image_.Width()) * size_t(image_.Height()))
+        return false;
+    auto image = gfx::Bitmap::Create(width, height, 0);
+    if (!image) return false;
+    image_ = std::move(*image);
+    present(bounds());
+    return true;
+}
+
 void Screen::present(const gfx::Rect& area)
 {
     if (!fb_) return;

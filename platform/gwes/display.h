@@ -28,6 +28,11 @@ public:
     // file cannot be made (error says why), the screen works without one.
     bool open(int width, int height, int bitsPerPixel, const std::string& path, std::string& error);
 
+    // Turns the screen: the same pixels in a new shape (width x height equals the old), so the
+    // framebuffer file keeps its size and the mappings clients hold stay good. The image starts
+    // black; the windows paint it again. False if the shape holds a different number of pixels.
+    bool reshape(int width, int height);
+
     int width() const { return image_.Width(); }
     int height() const { return image_.Height(); }
     int bitsPerPixel() const { return bpp_; }

@@ -81,6 +81,7 @@ bool Server::start(std::string& error)
     status->monoBase = monoBase;
     status->generation = 1;
     status->tick = 0;
+    publishScreen();
     __atomic_store_n(&status->magic, kStatusMagic, __ATOMIC_RELEASE);
 
     ensureDisplay();   // the framebuffer exists before any window shows

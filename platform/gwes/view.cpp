@@ -136,6 +136,16 @@ void Server::publishWindows()
     EndWrite(status->windowsSeq);
 }
 
+void Server::publishScreen()
+{
+    if (!status) return;
+    ViewScreen screen{};
+    screen.width = profile.width;
+    screen.height = profile.height;
+    screen.orientation = orientation;
+    Publish(status->screen, screen);
+}
+
 void Server::publishView()
 {
     if (!status || !viewDirty) return;

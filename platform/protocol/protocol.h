@@ -92,6 +92,7 @@ constexpr u32 kVersion = 1;
     X(Locale,           124, Any,     Same) \
     X(SoftReset,        125, Any,     Kept) \
     X(RegisterName,     126, Any,     Same) \
+    X(Orientation,      127, Any,     Kept) \
     /* painting and display; a program draws, only control clients read the screen */ \
     X(Invalidate,       140, Any,     Same) \
     X(BeginPaint,       141, Any,     Same) \
@@ -287,6 +288,14 @@ struct ViewInput {
     u8 keys[256];
 };
 
+// The screen as it is turned now: its size and its orientation (0-3, quarter turns
+// anticlockwise from the way the device boots).
+struct ViewScreen {
+    u32 seq;
+    i32 width, height;
+    u32 orientation;
+};
+
 struct StatusPage {
     u32 magic;                 // kStatusMagic once initialised
     u32 virtualTime;
@@ -302,6 +311,7 @@ struct StatusPage {
     u32 firstTopLevel;    // the frontmost top-level window
     u32 unpublished;
     ViewWindow windows[kViewWindows];
+    ViewScreen screen;
 };
 constexpr u32 kStatusMagic = 0x50504353;   // "SCPP"
 constexpr size_t kStatusPageSize = (sizeof(StatusPage) + 4095) / 4096 * 4096;
@@ -868,6 +878,20 @@ struct PowerStatus {
     static constexpr Op op = Op::PowerStatus;
     PROTO_EMPTY
     struct Reply { PowerRecord power; u8 screenOn = 1; PROTO_FIELDS(power, screenOn) };
+};
+
+// The screen's orientation: asked for (set 0), or turned to `orientation` (0-3, quarter turns
+// anticlockwise from the way the device boots; set 1). A turn changes the screen's width and
+// height for every process, sends WM_SETTINGCHANGE (SETTINGCHANGE_RESET) and WM_DISPLAYCHANGE
+// to every top-level window and repaints them all. The reply gives the screen as it is after.
+struct Orientation {
+    static constexpr Op op = Op::Orientation;
+    u8 set = 0; u32 orientation = 0;
+    PROTO_FIELDS(set, orientation)
+    struct Reply {
+        u32 error = 0; u32 orientation = 0; i32 width = 0, height = 0;
+        PROTO_FIELDS(error, orientation, width, height)
+    };
 };
 
 constexpr u32 kSysColorCount = 29;

@@ -36,12 +36,13 @@ Framebuffer& framebuffer()
 const Framebuffer& MappedFramebuffer()
 {
     Framebuffer& f = framebuffer();
-    std::lock_guard lock(f.lock);
-    if (f.tried) return f;
-    f.tried = true;
     const ProcessInfo& p = Process();
+    std::lock_guard lock(f.lock);
+    // A turned screen has the same pixels in another shape: the mapping stays, the shape follows.
     f.width = p.screenWidth;
     f.height = p.screenHeight;
+    if (f.tried) return f;
+    f.tried = true;
     f.bpp = p.bitsPerPixel == 16 ? 16 : 32;
     int fd = open(p.framebuffer.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return f;

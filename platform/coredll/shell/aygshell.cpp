@@ -215,6 +215,14 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_SIZE:
         LayOutBar(hwnd, b);
         return 0;
+    case WM_DISPLAYCHANGE: {
+        // The screen turned: the bar stays along its bottom edge, as wide as it is.
+        int h = TaskbarHeight();
+        SetWindowPos(hwnd, nullptr, 0, ScreenHeight() - h, ScreenWidth(), h,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        Redraw(hwnd);
+        return 0;
+    }
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:
@@ -542,6 +550,20 @@ BOOL WINAPI SHHandleWMSettingChange(HWND hwnd, WPARAM wp, LPARAM lp, SHACTIVATEI
     }
     // The panel went up or down: remember where it is for the next activation.
     if (wp == SPI_SETSIPINFO && sai->fActive) sai->fSipUp = InputPanelUp();
+    if (wp == SETTINGCHANGE_RESET && IsWindow(hwnd)) {
+        // The screen turned: the window fills it again, below the taskbar while that shows
+        // (a full-screen window keeps its own top) and above its menu bar.
+        HWND top = TopLevel(hwnd);
+        RECT wr;
+        if (!GetWindowRect(top, &wr)) return TRUE;
+        HWND taskbar = FindWindowW(kTaskbarClass, nullptr);
+        int y = taskbar && IsWindowVisible(taskbar) ? TaskbarHeight() : int(wr.top);
+        int bottom = ScreenHeight();
+        if (HWND bar = MenuBarOf(top))
+            if (IsWindowVisible(bar)) bottom -= TaskbarHeight();
+        SetWindowPos(top, nullptr, 0, y, ScreenWidth(), std::max(0, bottom - y),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     return TRUE;
 }
 

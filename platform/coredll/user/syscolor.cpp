@@ -29,6 +29,52 @@ DWORD WINAPI GetSysColor(int index)
     return i < colors.size() ? colors[i] : 0;
 }
 
+// The orientation as the server numbers it (quarter turns) and as DEVMODE does.
+static DWORD ToDmdo(uint32_t turns)
+{
+    static const DWORD kDmdo[] = {DMDO_0, DMDO_90, DMDO_180, DMDO_270};
+    return kDmdo[turns & 3];
+}
+
+LONG WINAPI ChangeDisplaySettingsEx(LPCWSTR device, LPDEVMODEW mode, HWND hwnd, DWORD flags,
+                                    LPVOID lParam)
+{
+    (void)device;
+    (void)hwnd;
+    if (lParam) return DISP_CHANGE_BADPARAM;
+    if (!mode) {
+        // Back to the mode the device boots in.
+        if (flags & CDS_TEST) return DISP_CHANGE_SUCCESSFUL;
+        proto::Orientation req;
+        req.set = 1;
+        return Call(req).error ? DISP_CHANGE_FAILED : DISP_CHANGE_SUCCESSFUL;
+    }
+    if (mode->dmSize < offsetof(DEVMODEW, dmDisplayOrientation) + sizeof(DWORD))
+        return DISP_CHANGE_BADPARAM;
+    if (mode->dmFields & DM_DISPLAYQUERYORIENTATION) {
+        mode->dmDisplayOrientation = DMDO_0 | DMDO_90 | DMDO_180 | DMDO_270;
+        return DISP_CHANGE_SUCCESSFUL;
+    }
+    if (!(mode->dmFields & DM_DISPLAYORIENTATION)) return DISP_CHANGE_BADMODE;
+    if (flags & CDS_TEST) {
+        // CE's way to ask for the angle the screen is turned to now.
+        mode->dmDisplayOrientation = ToDmdo(Call(proto::Orientation{}).orientation);
+        return DISP_CHANGE_SUCCESSFUL;
+    }
+    uint32_t turns;
+    switch (mode->dmDisplayOrientation) {
+    case DMDO_0: turns = 0; break;
+    case DMDO_90: turns = 1; break;
+    case DMDO_180: turns = 2; break;
+    case DMDO_270: turns = 3; break;
+    default: return DISP_CHANGE_BADMODE;
+    }
+    proto::Orientation req;
+    req.set = 1;
+    req.orientation = turns;
+    return Call(req).error ? DISP_CHANGE_FAILED : DISP_CHANGE_SUCCESSFUL;
+}
+
 BOOL WINAPI SetSysColors(int count, const INT* indexes, const COLORREF* values)
 {
     if (count < 0 || (count && (!indexes || !values))) {

@@ -163,6 +163,15 @@ LRESULT Desktop::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     case WM_TIMER:
         if (wp == kDateTimer) OnDateTimer();
         return 0;
+    case WM_DISPLAYCHANGE: {
+        // The screen turned: the Today screen fills it again below the taskbar.
+        const Metrics& m = GetMetrics();
+        int top = m.taskBarHeight();
+        SetWindowPos(m_hwnd, nullptr, 0, top, m.screenWidth, m.screenHeight - top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+        return 0;
+    }
     case WM_SETTINGCHANGE:   // the owner's name may have changed
     case WM_TIMECHANGE:      // the date may have changed
         InvalidateRect(m_hwnd, nullptr, FALSE);

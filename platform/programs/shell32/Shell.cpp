@@ -7,7 +7,7 @@ namespace shell {
 
 const Metrics& GetMetrics()
 {
-    static const Metrics metrics = [] {
+    static Metrics metrics = [] {
         Metrics m;
         HDC screen = GetDC(nullptr);
         m.scale = GetDeviceCaps(screen, LOGPIXELSX) == 192 ? 2 : 1;
@@ -20,6 +20,9 @@ const Metrics& GetMetrics()
             m.osVersion = int(version.dwMajorVersion * 100 + version.dwMinorVersion);
         return m;
     }();
+    // The screen turns while the device runs.
+    metrics.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    metrics.screenHeight = GetSystemMetrics(SM_CYSCREEN);
     return metrics;
 }
 

@@ -22,7 +22,7 @@ struct Metrics {
     int taskBarHeight() const { return kTaskBarBaseHeight * scale; }
 };
 
-// Read once at start-up; the screen does not change while the device runs.
+// The scale and version are read once at start-up; the screen's size as it is turned now.
 const Metrics& GetMetrics();
 
 inline int Scaled(int base) { return base * GetMetrics().scale; }

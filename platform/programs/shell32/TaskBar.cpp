@@ -87,6 +87,14 @@ LRESULT TaskBar::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
         else if (wp == kMinuteTimer) OnMinuteTimer();
         return 0;
     case WM_TIMECHANGE:    OnTimeChange(); return 0;
+    case WM_DISPLAYCHANGE: {
+        // The screen turned: the taskbar spans its new width.
+        const Metrics& m = GetMetrics();
+        SetWindowPos(m_hwnd, nullptr, 0, 0, m.screenWidth, m.taskBarHeight(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+        return 0;
+    }
     case WM_SETTINGCHANGE:
     case WM_SYSCOLORCHANGE: OnSettingChange(); return 0;
     case WM_LBUTTONDOWN:   OnButtonDown(short(LOWORD(lp)), short(HIWORD(lp))); return 0;

@@ -542,6 +542,21 @@ Result Device::setLocale(bool clock24)
     return settle();
 }
 
+Result Device::rotate(int degrees)
+{
+    if (degrees != 0 && degrees != 90 && degrees != 180 && degrees != 270)
+        return Result::Fail("the screen turns to 0, 90, 180 or 270 degrees");
+    proto::Orientation req;
+    req.set = 1;
+    req.orientation = uint32_t(degrees / 90);
+    proto::Orientation::Reply r;
+    if (!call(req, r)) return Lost();
+    if (r.error) return Result::Fail("the screen cannot turn");
+    info_.width = uint32_t(r.width);
+    info_.height = uint32_t(r.height);
+    return settle();
+}
+
 Result Device::setTime(int64_t utcMs, int zoneMinutes)
 {
     proto::Status r;

@@ -161,6 +161,9 @@ public:
 
     Result power(const proto::PowerRecord& power);
     Result setLocale(bool clock24);
+    // Turns the screen to 0, 90, 180 or 270 degrees from the way the device boots, and returns
+    // once the device has settled with every window laid out for the new shape.
+    Result rotate(int degrees);
     Result setTime(int64_t utcMs, int zoneMinutes);
     Result setSysColor(int index, uint32_t colorref);
     Result clipboardSet(const std::u16string& text);

@@ -551,6 +551,12 @@ const CommandRow kCommands[] = {
      "power --percent N --ac 0|1 [--flag F] | time set YYYY-MM-DDTHH:MM:SS [--zone MINUTES]", "",
      Power},
     {"time", nullptr, nullptr, Time},
+    {"rotate", "rotate 0|90|180|270", "turn the screen",
+     [](Device& d, const std::string&, const Args& a) {
+         long long degrees;
+         if (a.size() != 1 || !Int(a[0], &degrees)) return Fail("rotate 0|90|180|270");
+         return Done(d.rotate(int(degrees)));
+     }},
     {"locale", "locale --24h|--12h | syscolor INDEX RRGGBB | clipboard [TEXT]", "",
      [](Device& d, const std::string&, const Args& a) {
          if (a.empty() || (a[0] != "--24h" && a[0] != "--12h")) return Fail("locale --24h|--12h");

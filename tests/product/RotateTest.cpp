@@ -1,0 +1,111 @@
+// Turning the screen under dknob: the shell lays itself out for the new shape and dknob follows
+// within one of its polls, so that a turned device shows what a device booted in that shape
+// shows. Each screenshot is written next to its device as rotate-PROFILE-DEGREES.png.
+#include "DknobDevice.h"
+
+using namespace product;
+
+namespace {
+
+struct Turn {
+    const char* profile;   // booted portrait
+    int degrees;
+    const char* booted;    // the profile of the shape it turns into
+};
+void PrintTo(const Turn& t, std::ostream* out) { *out << t.profile << " " << t.degrees; }
+
+const Turn kTurns[] = {
+    {"wm6", 90, "wm6-landscape"},      {"wm6", 180, "wm6"},         {"wm6", 270, "wm6-landscape"},
+    {"wm6-vga", 90, "wm6-landscape-vga"}, {"wm6-vga", 180, "wm6-vga"},
+    {"wm6-vga", 270, "wm6-landscape-vga"},
+};
+
+const std::array<int32_t, 6> kBarShown = {0, 0, 400, 1, 2, 1};   // mode 2, task bar shown
+
+Rect WindowRect(harness::TestDevice& device, uint32_t hwnd)
+{
+    proto::WindowRecord r = device.window(hwnd);
+    return {r.window.left, r.window.top, r.window.right, r.window.bottom};
+}
+
+class Rotate : public testing::TestWithParam<Turn> {
+protected:
+    // A device of the shape the turn ends in, booted that way, with dknob started.
+    void Boot(DknobDevice& d)
+    {
+        d.storeSettings(kBarShown);
+        d.start();
+    }
+};
+
+}  // namespace
+
+TEST_P(Rotate, ATurnedDeviceLaysOutAsOneBootedInThatShape)
+{
+    const Turn& t = GetParam();
+    DknobDevice turned(t.profile), booted(t.booted);
+    Boot(turned);
+    Boot(booted);
+
+    ASSERT_TRUE(turned.device.control().rotate(t.degrees).ok);
+    turned.device.advance(600ms);   // one poll of dknob
+
+    EXPECT_EQ(turned.taskbarRect(), booted.taskbarRect());
+    std::u16string title = u"Desktop";
+    EXPECT_EQ(WindowRect(turned.device, turned.device.findWindow(u"DesktopExplorerWindow", &title)),
+              WindowRect(booted.device, booted.device.findWindow(u"DesktopExplorerWindow", &title)));
+    Overlay a = turned.overlay(), b = booted.overlay();
+    EXPECT_EQ(a.windows, 3u);
+    EXPECT_EQ(a.button.rect, b.button.rect);
+    EXPECT_EQ(a.battery.rect, b.battery.rect);
+    EXPECT_EQ(a.bar.rect, b.bar.rect);
+    EXPECT_EQ(a.bar.visible, b.bar.visible);
+
+    const std::string name = std::string("rotate-") + t.profile + "-" + std::to_string(t.degrees);
+    turned.savePng(name);
+    booted.savePng(name + "-booted");
+    Screen x = turned.screenshot(), y = booted.screenshot();
+    ASSERT_EQ(x.width, y.width);
+    ASSERT_EQ(x.height, y.height);
+    int differ = 0;
+    for (size_t i = 0; i < x.pixels.size(); ++i) differ += x.pixels[i] != y.pixels[i];
+    EXPECT_EQ(differ, 0) << "pixels differ from a device booted " << t.booted;
+}
+
+TEST_P(Rotate, TurningBackGivesTheFirstLayoutAgain)
+{
+    const Turn& t = GetParam();
+    DknobDevice d(t.profile);
+    Boot(d);
+    const Rect taskbar = d.taskbarRect();
+    const Overlay before = d.overlay();
+    const Screen first = d.screenshot();
+
+    ASSERT_TRUE(d.device.control().rotate(t.degrees).ok);
+    d.device.advance(600ms);
+    ASSERT_TRUE(d.device.control().rotate(0).ok);
+    d.device.advance(600ms);
+
+    EXPECT_EQ(d.taskbarRect(), taskbar);
+    Overlay after = d.overlay();
+    EXPECT_EQ(after.button.rect, before.button.rect);
+    EXPECT_EQ(after.bar.rect, before.bar.rect);
+    EXPECT_EQ(after.windows, 3u);
+    Screen again = d.screenshot();
+    ASSERT_EQ(again.width, first.width);
+    EXPECT_TRUE(again.pixels == first.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, Rotate, testing::ValuesIn(kTurns), [](const auto& info) {
+    std::string n = std::string(info.param.profile) + "_" + std::to_string(info.param.degrees);
+    for (char& c : n)
+        if (c == '-') c = '_';
+    return n;
+});
+
+TEST(RotateRequest, RefusesAnAngleThatIsNotAQuarterTurn)
+{
+    DknobDevice d;
+    EXPECT_FALSE(d.device.control().rotate(45).ok);
+    EXPECT_EQ(d.taskbarRect(), (Rect{0, 0, 240, 26}));
+}
