@@ -120,6 +120,14 @@ void Relayout()
         MoveWindow(AppState.smartButton.Handle(), p.x, p.y, p.width, p.height, FALSE);
         p = BatteryStripPlacement(W, H, s, os);
         MoveWindow(AppState.batteryStrip.Handle(), p.x, p.y, p.width, p.height, FALSE);
+        // The moves repaint nothing, so the taskbar is asked to paint again where the button
+        // and the strip stood before (a taskbar turned with the screen still shows them there),
+        // and the two are painted where they stand now.
+        if (AppState.lastTaskbarWidth) {
+            InvalidateRect(taskbar, nullptr, TRUE);
+            if (HWND button = AppState.smartButton.Handle()) InvalidateRect(button, nullptr, TRUE);
+            if (HWND strip = AppState.batteryStrip.Handle()) InvalidateRect(strip, nullptr, TRUE);
+        }
     }
     Placement bar = TaskBarPlacement(W, H, s, os, reserve);
     HWND barWindow = AppState.taskBarWindow.Handle();
