@@ -3,6 +3,8 @@
 // shows. Each screenshot is written next to its device as rotate-PROFILE-DEGREES.png.
 #include "DknobDevice.h"
 
+#include <sstream>
+
 using namespace product;
 
 namespace {
@@ -26,6 +28,25 @@ Rect WindowRect(harness::TestDevice& device, uint32_t hwnd)
 {
     proto::WindowRecord r = device.window(hwnd);
     return {r.window.left, r.window.top, r.window.right, r.window.bottom};
+}
+
+// Where two screens of one size differ: how many pixels, within which rectangle; "" if nowhere.
+std::string Differences(const Screen& x, const Screen& y)
+{
+    int differ = 0, left = x.width, top = x.height, right = 0, bottom = 0;
+    for (int py = 0; py < x.height; ++py)
+        for (int px = 0; px < x.width; ++px)
+            if (x.at(px, py) != y.at(px, py)) {
+                ++differ;
+                left = std::min(left, px);
+                top = std::min(top, py);
+                right = std::max(right, px + 1);
+                bottom = std::max(bottom, py + 1);
+            }
+    if (!differ) return "";
+    std::ostringstream out;
+    out << differ << " pixels in " << Rect{left, top, right, bottom};
+    return out.str();
 }
 
 class Rotate : public testing::TestWithParam<Turn> {
@@ -67,9 +88,7 @@ TEST_P(Rotate, ATurnedDeviceLaysOutAsOneBootedInThatShape)
     Screen x = turned.screenshot(), y = booted.screenshot();
     ASSERT_EQ(x.width, y.width);
     ASSERT_EQ(x.height, y.height);
-    int differ = 0;
-    for (size_t i = 0; i < x.pixels.size(); ++i) differ += x.pixels[i] != y.pixels[i];
-    EXPECT_EQ(differ, 0) << "pixels differ from a device booted " << t.booted;
+    EXPECT_EQ(Differences(x, y), "") << "against a device booted " << t.booted;
 }
 
 TEST_P(Rotate, TurningBackGivesTheFirstLayoutAgain)
@@ -93,7 +112,7 @@ TEST_P(Rotate, TurningBackGivesTheFirstLayoutAgain)
     EXPECT_EQ(after.windows, 3u);
     Screen again = d.screenshot();
     ASSERT_EQ(again.width, first.width);
-    EXPECT_TRUE(again.pixels == first.pixels);
+    EXPECT_EQ(Differences(again, first), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Turns, Rotate, testing::ValuesIn(kTurns), [](const auto& info) {
