@@ -128,3 +128,39 @@ TEST(RotateRequest, RefusesAnAngleThatIsNotAQuarterTurn)
     EXPECT_FALSE(d.device.control().rotate(45).ok);
     EXPECT_EQ(d.taskbarRect(), (Rect{0, 0, 240, 26}));
 }
+
+// A turn while a menu of the task bar is open closes the menu: no window of the old layout is
+// left on the screen, which shows what a device booted turned shows.
+TEST(RotateWithMenu, ATurnClosesTheOpenMenuAndLeavesNothingOfIt)
+{
+    for (const char* profile : {"wm6", "wm6-vga"}) {
+        SCOPED_TRACE(profile);
+        const bool vga = std::string(profile) == "wm6-vga";
+        const int s = vga ? 2 : 1;
+        DknobDevice turned(profile), booted(vga ? "wm6-landscape-vga" : "wm6-landscape");
+        for (DknobDevice* d : {&turned, &booted}) {
+            d->storeSettings({0, 0, 400, 1, 0, 1});   // mode 0, task bar shown
+            d->start();
+        }
+        auto menus = [&] {
+            int n = 0;
+            for (const control::WindowInfo& w : turned.device.windows().windows)
+                n += w.record.className == u"MNU" && w.record.visible;
+            return n;
+        };
+        Rect bar = turned.overlay().bar.rect;
+        turned.device.hold(bar.right - 9 * s, bar.top + 11 * s, 600ms);   // the menu button
+        turned.device.advance(100ms);
+        ASSERT_EQ(menus(), 1);
+
+        ASSERT_TRUE(turned.device.control().rotate(90).ok);
+        turned.device.advance(600ms);
+        EXPECT_EQ(menus(), 0);
+        EXPECT_TRUE(turned.device.isRunning(turned.running(kDknob).at(0)));
+        Overlay a = turned.overlay(), b = booted.overlay();
+        EXPECT_EQ(a.bar.rect, b.bar.rect);
+        EXPECT_EQ(a.button.rect, b.button.rect);
+        turned.savePng(std::string("rotate-menu-") + profile);
+        EXPECT_EQ(Differences(turned.screenshot(), booted.screenshot()), "");
+    }
+}

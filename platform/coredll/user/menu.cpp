@@ -561,6 +561,7 @@ LRESULT CALLBACK MenuWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             t_tracker->done = true;
         return 0;
     case WM_CANCELMODE:
+    case WM_DISPLAYCHANGE:   // the screen turned: the menu no longer fits where it opened
         if (t_tracker) t_tracker->done = true;
         return 0;
     }
