@@ -60,3 +60,35 @@ TEST(Messages, RegisteredNamesGiveEveryProgramTheSameNumber)
     EXPECT_EQ(device.regDword(report, u"Registered"), first);
     EXPECT_EQ(device.regDword(report, u"Names"), 15u);
 }
+
+// A program turns the screen with ChangeDisplaySettingsEx: CDS_TEST reads the angle, the turn
+// swaps the screen's sides for every process, and every top-level window hears
+// WM_SETTINGCHANGE (SETTINGCHANGE_RESET) and WM_DISPLAYCHANGE with the new size.
+TEST(DisplaySettings, AProgramTurnsTheScreenAndEveryWindowHearsOfIt)
+{
+    struct Case {
+        const char16_t* dmdo;
+        uint32_t width, height;
+    };
+    for (const Case& c : {Case{u"1", 320, 240}, Case{u"2", 240, 320}, Case{u"4", 320, 240}}) {
+        TestDevice device;
+        ASSERT_EQ(device.waitExit(device.run(kProbe, std::u16string(u"rotate ") + c.dmdo)), 0u);
+        const uint32_t dmdo = uint32_t(c.dmdo[0] - u'0');
+        EXPECT_EQ(device.regDword(kReport, u"Offered"), 1u | 2u | 4u);
+        EXPECT_EQ(device.regDword(kReport, u"Before"), 0u);
+        EXPECT_EQ(device.regDword(kReport, u"Result"), 0u);   // DISP_CHANGE_SUCCESSFUL
+        EXPECT_EQ(device.regDword(kReport, u"After"), dmdo);
+        EXPECT_EQ(device.regDword(kReport, u"Width"), c.width);
+        EXPECT_EQ(device.regDword(kReport, u"Height"), c.height);
+        EXPECT_EQ(device.regDword(kReport, u"SettingChange"), 0x3002u);   // SETTINGCHANGE_RESET
+        EXPECT_EQ(device.regDword(kReport, u"DisplayChange"), c.width | (c.height << 16));
+        EXPECT_EQ(device.regDword(kReport, u"DisplayWidth"), c.width);
+        // The shell's taskbar spans the turned screen.
+        device.settle();
+        EXPECT_EQ(uint32_t(device.window(device.findWindow(u"HHTaskBar")).window.right), c.width);
+        // A mode that is no quarter turn is refused and changes nothing.
+        ASSERT_EQ(device.waitExit(device.run(kProbe, u"rotate 3")), 0u);
+        EXPECT_EQ(device.regDword(kReport, u"Result"), uint32_t(-2));   // DISP_CHANGE_BADMODE
+        EXPECT_EQ(device.regDword(kReport, u"After"), dmdo);
+    }
+}

@@ -144,6 +144,15 @@ void Spin(DWORD ms)
 LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
+    case WM_SETTINGCHANGE:
+        if (wcscmp(g_arg, TEXT("rotate")) == 0) Report(TEXT("SettingChange"), DWORD(wp));
+        break;
+    case WM_DISPLAYCHANGE:
+        if (wcscmp(g_arg, TEXT("rotate")) == 0) {
+            Report(TEXT("DisplayChange"), DWORD(lp));
+            Report(TEXT("DisplayWidth"), DWORD(GetSystemMetrics(SM_CXSCREEN)));
+        }
+        break;
     case WM_TIMECHANGE: {
         // What the window sees when it hears of the change: the count and the new hour.
         static DWORD changes;
@@ -685,6 +694,35 @@ int ModeStatics(WCHAR* arg)
 
 int ModeExit(WCHAR* arg) { return _wtoi(arg); }
 
+// Turns the screen as a program does, to the DMDO_ value given, and reports the orientations the
+// display offers ("Offered"), the angle before and after ("Before", "After", asked with
+// CDS_TEST), the call's result ("Result"), the screen's width and height after, and what its
+// window heard. Exits with 0.
+int ModeRotate(WCHAR* arg)
+{
+    HWND window = MakeWindow(TEXT("Turner"), 0, 0, 0, 10, 10, nullptr, 0);
+    DEVMODEW mode = {};
+    mode.dmSize = sizeof(mode);
+    mode.dmFields = DM_DISPLAYQUERYORIENTATION;
+    ChangeDisplaySettingsEx(nullptr, &mode, nullptr, CDS_TEST, nullptr);
+    Report(TEXT("Offered"), mode.dmDisplayOrientation);
+    mode.dmFields = DM_DISPLAYORIENTATION;
+    mode.dmDisplayOrientation = 99;
+    ChangeDisplaySettingsEx(nullptr, &mode, nullptr, CDS_TEST, nullptr);
+    Report(TEXT("Before"), mode.dmDisplayOrientation);
+    mode.dmDisplayOrientation = DWORD(_wtoi(arg));
+    Report(TEXT("Result"), DWORD(ChangeDisplaySettingsEx(nullptr, &mode, nullptr, 0, nullptr)));
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    mode.dmDisplayOrientation = 99;
+    ChangeDisplaySettingsEx(nullptr, &mode, nullptr, CDS_TEST, nullptr);
+    Report(TEXT("After"), mode.dmDisplayOrientation);
+    Report(TEXT("Width"), DWORD(GetSystemMetrics(SM_CXSCREEN)));
+    Report(TEXT("Height"), DWORD(GetSystemMetrics(SM_CYSCREEN)));
+    DestroyWindow(window);
+    return 0;
+}
+
 // The modes, by the first word of the command line; each gets the rest of the line.
 const struct {
     const WCHAR* name;
@@ -713,6 +751,7 @@ const struct {
     {TEXT("notifydestroy"), ModeNotifyDestroy},
     {TEXT("statics"), ModeStatics},
     {TEXT("exit"), ModeExit},
+    {TEXT("rotate"), ModeRotate},
 };
 
 }  // namespace
