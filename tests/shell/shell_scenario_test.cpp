@@ -575,3 +575,27 @@ TEST(ShellExecute, ProgramsShortcutsAndDocumentsOpenWithWhatTheRegistryNames)
         device.waitExit(started[0].pid);
     }
 }
+
+// A program that hands WM_SETTINGCHANGE to SHHandleWMSettingChange fills the turned screen as
+// it fills a screen booted in that shape.
+TEST(ShellRotate, AProgramFillsTheTurnedScreen)
+{
+    const std::pair<const char*, const char*> kTurns[] = {{"wm6", "wm6-landscape"},
+                                                          {"wm6-vga", "wm6-landscape-vga"}};
+    for (const auto& [profile, landscape] : kTurns) {
+        SCOPED_TRACE(profile);
+        TestDevice turned(profile), booted(landscape);
+        uint32_t a = turned.run(kNotes), b = booted.run(kNotes);
+        turned.advance(100ms);
+        booted.advance(100ms);
+        ASSERT_TRUE(turned.control().rotate(90).ok);
+        turned.advance(100ms);
+        proto::WindowRecord x = turned.window(TopWindowOf(turned, a));
+        proto::WindowRecord y = booted.window(TopWindowOf(booted, b));
+        EXPECT_EQ(x.window.left, y.window.left);
+        EXPECT_EQ(x.window.top, y.window.top);
+        EXPECT_EQ(x.window.right, y.window.right);
+        EXPECT_EQ(x.window.bottom, y.window.bottom);
+        EXPECT_EQ(turned.foreground(), TopWindowOf(turned, a));
+    }
+}

@@ -552,15 +552,14 @@ BOOL WINAPI SHHandleWMSettingChange(HWND hwnd, WPARAM wp, LPARAM lp, SHACTIVATEI
     if (wp == SPI_SETSIPINFO && sai->fActive) sai->fSipUp = InputPanelUp();
     if (wp == SETTINGCHANGE_RESET && IsWindow(hwnd)) {
         // The screen turned: the window fills it again, below the taskbar while that shows
-        // (a full-screen window keeps its own top) and above its menu bar.
+        // (a full-screen window keeps its own top) and above the menu bar's place at the
+        // bottom, as a new window is placed.
         HWND top = TopLevel(hwnd);
         RECT wr;
         if (!GetWindowRect(top, &wr)) return TRUE;
         HWND taskbar = FindWindowW(kTaskbarClass, nullptr);
         int y = taskbar && IsWindowVisible(taskbar) ? TaskbarHeight() : int(wr.top);
-        int bottom = ScreenHeight();
-        if (HWND bar = MenuBarOf(top))
-            if (IsWindowVisible(bar)) bottom -= TaskbarHeight();
+        int bottom = ScreenHeight() - TaskbarHeight();
         SetWindowPos(top, nullptr, 0, y, ScreenWidth(), std::max(0, bottom - y),
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }

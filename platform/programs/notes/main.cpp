@@ -6,6 +6,7 @@
 //   -okbutton     the window has the caption OK button (WS_EX_CAPTIONOKBTN); IDOK closes it
 //                 like WM_CLOSE
 #include <windows.h>
+#include <aygshell.h>
 
 #include "common/Paint.h"
 #include "common/Window.h"
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr WCHAR kClassName[] = TEXT("NotesWindow");
+SHACTIVATEINFO g_activate = {sizeof(SHACTIVATEINFO)};
 constexpr WCHAR kTitle[] = TEXT("Notes");
 constexpr WCHAR kText[] = TEXT("Tap here to write. Ctrl+Q quits.");
 constexpr WCHAR kCtrlQ = 0x11;
@@ -109,6 +111,10 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_ERASEBKGND:
         return 1;   // the paint fills the whole client area
+    case WM_SETTINGCHANGE:
+        // A turned screen: the window fills the new one.
+        SHHandleWMSettingChange(hwnd, wp, lp, &g_activate);
+        return 0;
     case WM_KEYDOWN:
         if (wp == 'Q' && GetKeyState(VK_CONTROL) < 0) Quit(hwnd, 0);
         return 0;
