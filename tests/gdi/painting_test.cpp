@@ -15,24 +15,9 @@ constexpr uint8_t kVkOff = 0xDF;
 constexpr uint32_t kRepaint = 0x0400 + 1, kHide = 0x0400 + 2, kInvalidatePart = 0x0400 + 3,
                    kMove = 0x0400 + 4, kQueryUpdate = 0x0400 + 5;
 
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t at(int x, int y) const { return pixels.at(size_t(y) * size_t(width) + size_t(x)); }
-};
+using Shot = Screen;
 
-Shot Screenshot(TestDevice& d)
-{
-    proto::Screenshot::Reply r;
-    if (!d.control().call(proto::Screenshot{proto::kScreenshotRaw}, r) || r.error)
-        throw Failure("screenshot failed");
-    Shot s{int(r.width), int(r.height), {}};
-    s.pixels.resize(r.data.size() / 4);
-    for (size_t i = 0; i < s.pixels.size(); ++i)
-        s.pixels[i] = uint32_t(r.data[i * 4]) | (uint32_t(r.data[i * 4 + 1]) << 8) |
-                      (uint32_t(r.data[i * 4 + 2]) << 16);
-    return s;
-}
+Shot Screenshot(TestDevice& d) { return d.screen(); }
 
 // Starts the painter in a mode and lets it paint.
 uint32_t Paint(TestDevice& d, const std::u16string& args)

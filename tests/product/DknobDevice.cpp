@@ -107,24 +107,7 @@ void DknobDevice::savePng(const std::string& name)
     out.write(reinterpret_cast<const char*>(png.data.data()), std::streamsize(png.data.size()));
 }
 
-Screen DknobDevice::screenshot()
-{
-    proto::Screenshot request;
-    request.format = proto::kScreenshotRaw;
-    proto::Screenshot::Reply reply;
-    if (!device.control().call(request, reply) || reply.error)
-        throw harness::Failure("screenshot failed");
-    Screen screen;
-    screen.width = int(reply.width);
-    screen.height = int(reply.height);
-    screen.pixels.resize(size_t(screen.width) * size_t(screen.height));
-    if (reply.data.size() < screen.pixels.size() * 4) throw harness::Failure("short screenshot");
-    for (size_t i = 0; i < screen.pixels.size(); ++i)
-        screen.pixels[i] = uint32_t(reply.data[4 * i]) | uint32_t(reply.data[4 * i + 1]) << 8 |
-                           uint32_t(reply.data[4 * i + 2]) << 16 |
-                           uint32_t(reply.data[4 * i + 3]) << 24;
-    return screen;
-}
+Screen DknobDevice::screenshot() { return device.screen(); }
 
 std::vector<uint8_t> SettingsBytes(const std::array<int32_t, 6>& fields)
 {

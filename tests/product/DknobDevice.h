@@ -41,12 +41,7 @@ struct Overlay {
     size_t windows = 0;   // how many "MxWndClass" windows there are in all
 };
 
-// The screen's pixels, 0x00RRGGBB, rows top-down.
-struct Screen {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
+using harness::Screen;
 
 // Installing starts dknob and opens its help; unless asked to keep them, the device is handed
 // over with neither running, so that each test starts the program itself.

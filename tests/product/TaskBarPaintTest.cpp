@@ -18,17 +18,8 @@ struct BarScreen {
 
 BarScreen Shot(harness::TestDevice& device)
 {
-    proto::Screenshot request;
-    request.format = proto::kScreenshotRaw;
-    proto::Screenshot::Reply reply;
-    if (!device.control().call(request, reply) || reply.error)
-        throw harness::Failure("screenshot failed");
     BarScreen s;
-    s.screen.width = int(reply.width);
-    s.screen.height = int(reply.height);
-    for (size_t i = 0; i + 4 <= reply.data.size(); i += 4)
-        s.screen.pixels.push_back(uint32_t(reply.data[i]) | uint32_t(reply.data[i + 1]) << 8 |
-                                  uint32_t(reply.data[i + 2]) << 16);
+    s.screen = device.screen();
     return s;
 }
 

@@ -13,10 +13,7 @@ using namespace peers;
 
 namespace {
 
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t at(int x, int y) const { return pixels.at(size_t(y) * size_t(width) + size_t(x)); }
+struct Shot : Screen {
     // How many pixels of the rectangle have that colour.
     int count(int left, int top, int right, int bottom, uint32_t colour) const
     {
@@ -27,6 +24,7 @@ struct Shot {
     }
 };
 
+// The screen, also kept beside the test's device as NAME.png to be looked at.
 Shot Screenshot(TestDevice& d, const std::string& name)
 {
     proto::Screenshot::Reply png;
@@ -34,15 +32,7 @@ Shot Screenshot(TestDevice& d, const std::string& name)
         std::ofstream out(d.dir() + "/../" + name + ".png", std::ios::binary);
         out.write(reinterpret_cast<const char*>(png.data.data()), std::streamsize(png.data.size()));
     }
-    proto::Screenshot::Reply r;
-    if (!d.control().call(proto::Screenshot{proto::kScreenshotRaw}, r) || r.error)
-        throw Failure("screenshot failed");
-    Shot s{int(r.width), int(r.height), {}};
-    s.pixels.resize(r.data.size() / 4);
-    for (size_t i = 0; i < s.pixels.size(); ++i)
-        s.pixels[i] = uint32_t(r.data[i * 4]) | (uint32_t(r.data[i * 4 + 1]) << 8) |
-                      (uint32_t(r.data[i * 4 + 2]) << 16);
-    return s;
+    return Shot{d.screen()};
 }
 
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0;

@@ -153,6 +153,20 @@ std::u16string TestDevice::foregroundTitle()
     return w ? w->record.text : u"";
 }
 
+Screen TestDevice::screen()
+{
+    proto::Screenshot::Reply r;
+    if (!device_.call(proto::Screenshot{proto::kScreenshotRaw}, r) || r.error)
+        throw Failure("screenshot failed (device " + dir_ + ")");
+    Screen s{int(r.width), int(r.height), {}};
+    s.pixels.resize(size_t(s.width) * size_t(s.height));
+    if (r.data.size() < s.pixels.size() * 4) throw Failure("short screenshot (device " + dir_ + ")");
+    for (size_t i = 0; i < s.pixels.size(); ++i)
+        s.pixels[i] = uint32_t(r.data[4 * i]) | uint32_t(r.data[4 * i + 1]) << 8 |
+                      uint32_t(r.data[4 * i + 2]) << 16;
+    return s;
+}
+
 proto::WindowRecord TestDevice::window(uint32_t hwnd)
 {
     control::WindowList list = windows();

@@ -24,6 +24,13 @@ struct Failure : std::runtime_error {
 // test sees the host's clock or time zone; a test that needs another time sets it.
 constexpr control::StartClock kStartClock{1181900460000LL, 0};
 
+// The screen's pixels, 0x00RRGGBB, rows top-down.
+struct Screen {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels.at(size_t(y) * size_t(width) + size_t(x)); }
+};
+
 class TestDevice {
 public:
     explicit TestDevice(const std::string& profile = "wm6", bool virtualTime = true);
@@ -64,6 +71,8 @@ public:
     uint32_t foreground();
     std::u16string foregroundTitle();
     proto::WindowRecord window(uint32_t hwnd);
+    // The screen as it is now (throws when the device gives no screenshot).
+    Screen screen();
 
     // Registry values, for programs that report through the registry.
     std::optional<uint32_t> regDword(const std::u16string& key, const std::u16string& name);
