@@ -162,17 +162,22 @@ void Server::replyRaw(Connection* c, u16 op, const std::vector<uint8_t>& body)
 {
     if (c->fd < 0) return;
     c->blocked = false;
-    u32 len = u32(body.size());
     u16 flags = 0;
     if (c->thread && !c->thread->incoming.empty()) flags |= kIncomingHint;
+    c->lastReply = c->out.size();
+    AppendPacket(c, op, flags, body);
+    if (c->thread) c->thread->wait = ThreadWait{};
+}
+
+void AppendPacket(Connection* c, u16 op, u16 flags, const std::vector<uint8_t>& body)
+{
+    const u32 len = u32(body.size());
     uint8_t header[kHeaderSize];
     std::memcpy(header, &len, 4);
     std::memcpy(header + 4, &op, 2);
     std::memcpy(header + 6, &flags, 2);
-    c->lastReply = c->out.size();
     c->out.insert(c->out.end(), header, header + kHeaderSize);
     c->out.insert(c->out.end(), body.begin(), body.end());
-    if (c->thread) c->thread->wait = ThreadWait{};
 }
 
 void Server::flush(Connection* c)

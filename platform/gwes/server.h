@@ -478,6 +478,9 @@ struct Server {
 
 extern Server* g_server;
 
+// Queues one packet for the connection (its header, then the body) without sending it.
+void AppendPacket(Connection* c, u16 op, u16 flags, const std::vector<uint8_t>& body);
+
 template <class R> void Server::traceRecord(Connection* c, bool request, u16 op, const R& record)
 {
     if constexpr (std::is_same_v<R, Event>) {

@@ -4,7 +4,6 @@
 #include "server.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace gwes {
 
@@ -53,14 +52,7 @@ void AppendLine(Connection* c, const std::string& line)
 {
     Writer body;
     body.put(TraceLine{line});
-    const u32 len = u32(body.out.size());
-    const u16 op = u16(Op::Trace), flags = 0;
-    uint8_t header[kHeaderSize];
-    std::memcpy(header, &len, 4);
-    std::memcpy(header + 4, &op, 2);
-    std::memcpy(header + 6, &flags, 2);
-    c->out.insert(c->out.end(), header, header + kHeaderSize);
-    c->out.insert(c->out.end(), body.out.begin(), body.out.end());
+    AppendPacket(c, u16(Op::Trace), 0, body.out);
 }
 
 }  // namespace
