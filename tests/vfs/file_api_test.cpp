@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -383,11 +384,11 @@ TEST_F(FileApi, FindsFilesByPattern)
     EXPECT_EQ(data.nFileSizeLow, 5u);
     EXPECT_EQ(data.nFileSizeHigh, 0u);
     EXPECT_EQ(data.dwFileAttributes, DWORD(FILE_ATTRIBUTE_NORMAL));
-    struct stat st;
-    ASSERT_EQ(stat((root + "/Windows/StartUp/a.lnk").c_str(), &st), 0);
+    struct statx st;
+    ASSERT_EQ(statx(AT_FDCWD, (root + "/Windows/StartUp/a.lnk").c_str(), 0, STATX_MTIME, &st), 0);
     uint64_t ticks = (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) |
                      data.ftLastWriteTime.dwLowDateTime;
-    EXPECT_EQ(ticks, uint64_t(st.st_mtim.tv_sec) * 10000000 + st.st_mtim.tv_nsec / 100 +
+    EXPECT_EQ(ticks, uint64_t(st.stx_mtime.tv_sec) * 10000000 + st.stx_mtime.tv_nsec / 100 +
                          116444736000000000ULL);
     EXPECT_TRUE(FindClose(h));
 

@@ -714,9 +714,14 @@ BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bF
             done += w;
         }
     }
-    // The copy keeps the source's attributes and last write time, as on Win32.
-    timespec times[2] = {inSt.st_atim, inSt.st_mtim};
-    futimens(out.Get(), times);
+    // The copy keeps the source's attributes and last write time, as on Win32; the times are
+    // read with statx, as every other file-time call reads them.
+    struct statx sx;
+    if (statx(in.Get(), "", AT_EMPTY_PATH, STATX_ATIME | STATX_MTIME, &sx) == 0) {
+        timespec times[2] = {{sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec},
+                             {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec}};
+        futimens(out.Get(), times);
+    }
     if (fchmod(out.Get(), inSt.st_mode & 07777) != 0)
         return failCopy(errno);
     return TRUE;
