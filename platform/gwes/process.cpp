@@ -424,4 +424,21 @@ void Server::onExitProcess(Connection* c, ExitProcess& req)
     reply(c, Empty{});
 }
 
+void Server::onListProcesses(Connection* c, ListProcesses& req)
+{
+    ListProcesses::Reply r;
+    for (auto& [pid, p] : processes) {
+        ProcessRecord pr;
+        pr.pid = pid;
+        pr.image = p->image;
+        pr.commandLine = p->commandLine;
+        pr.state = p->state == ProcessState::Starting ? kProcessStarting
+                 : p->state == ProcessState::Running ? kProcessRunning : kProcessExited;
+        pr.exitCode = p->exitCode;
+        pr.threads = u32(p->threads.size());
+        r.processes.push_back(pr);
+    }
+    reply(c, r);
+}
+
 }  // namespace gwes

@@ -244,4 +244,14 @@ void Server::onSetClock(Connection* c, SetClock& req)
     reply(c, r);
 }
 
+void Server::onLocale(Connection* c, Locale& req) { reply(c, Locale::Reply{u8(clock24)}); }
+
+void Server::onSetLocale(Connection* c, SetLocale& req)
+{
+    clock24 = req.clock24;
+    viewDirty = true;
+    for (Window* w : topLevel) notify(w, kWmSettingChange, 0, 0);
+    reply(c, Status{});
+}
+
 }  // namespace gwes

@@ -643,4 +643,43 @@ void Server::onInputState(Connection* c, InputState& req)
     reply(c, r);
 }
 
+void Server::onListWindows(Connection* c, ListWindows& req)
+{
+    ListWindows::Reply r;
+    struct Item { Window* w; u32 depth; };
+    std::vector<Item> stack;
+    for (auto it = topLevel.rbegin(); it != topLevel.rend(); ++it) stack.push_back({*it, 0});
+    // A page ends before its reply could pass the packet limit (titles may be long).
+    size_t bytes = 0;
+    bool full = false;
+    while (!stack.empty()) {
+        Item item = stack.back();
+        stack.pop_back();
+        if (item.w->destroying) continue;
+        for (auto it = item.w->children.rbegin(); it != item.w->children.rend(); ++it)
+            stack.push_back({*it, item.depth + 1});
+        if (r.total++ < req.start || full) continue;
+        Process* p = item.w->thread ? item.w->thread->process : nullptr;
+        const Text module = p ? p->image : Text();
+        const size_t size = 128 + 2 * (item.w->className.size() + item.w->text.size() +
+                                       module.size());
+        if (r.windows.size() >= kWindowsPerPage || bytes + size > kMaxPacket / 2) {
+            full = true;
+            continue;
+        }
+        bytes += size;
+        r.windows.push_back(describe(item.w));
+        r.depth.push_back(item.depth);
+        r.modules.push_back(module);
+    }
+    r.foreground = foreground;
+    r.capture = capture;
+    r.desktop = desktop;
+    if (Window* fg = window(foreground)) {
+        r.focus = fg->thread->focus;
+        r.active = fg->hwnd;
+    }
+    reply(c, r);
+}
+
 }  // namespace gwes
