@@ -174,6 +174,56 @@ void Server::onCloseHandle(Connection* c, CloseHandle& req)
     reply(c, r);
 }
 
+// Sleep: done once its time has come.
+bool Server::completeSleep(Thread* t)
+{
+    const ThreadWait& w = t->wait;
+    Event e;
+    if (w.deadline >= 0 && now >= w.deadline) { completeWait(t, e); return true; }
+    return false;
+}
+
+// WaitForSingleObject and WaitForMultipleObjects: the first signalled object (or, waiting for
+// all, every one of them at once) is acquired; or the timeout.
+bool Server::completeObjects(Thread* t)
+{
+    const ThreadWait& w = t->wait;
+    Event e;
+    std::vector<KernelObject*> objs;
+    for (u32 h : w.handles) {
+        auto it = handles.find(h);
+        objs.push_back(it == handles.end() ? nullptr : it->second.object.get());
+    }
+    int ready = -1;
+    if (w.waitAll) {
+        bool all = true;
+        for (auto* o : objs) all = all && o && objectSignalled(o, t);
+        if (all) ready = 0;
+    } else {
+        for (size_t i = 0; i < objs.size() && ready < 0; ++i)
+            if (objs[i] && objectSignalled(objs[i], t)) ready = int(i);
+    }
+    if (ready >= 0) {
+        bool abandoned = false;
+        size_t from = w.waitAll ? 0 : size_t(ready);
+        size_t to = w.waitAll ? objs.size() : size_t(ready) + 1;
+        for (size_t i = from; i < to; ++i) {
+            abandoned |= objs[i]->kind == ObjectKind::Mutex && objs[i]->abandoned;
+            if (objs[i]->kind == ObjectKind::Mutex) objs[i]->abandoned = false;
+            acquire(objs[i], t);
+        }
+        e.value = u64(ready) + (abandoned ? 0x80 : 0);   // WAIT_OBJECT_0 / WAIT_ABANDONED_0
+        completeWait(t, e);
+        return true;
+    }
+    if (w.deadline >= 0 && now >= w.deadline) {
+        e.kind = EventKind::Timeout;
+        completeWait(t, e);
+        return true;
+    }
+    return false;
+}
+
 void Server::onWait(Connection* c, Wait& req)
 {
     auto fail = [&](u32 error) {

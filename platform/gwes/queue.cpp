@@ -61,144 +61,114 @@ static Event IncomingEvent(Thread* t)
     return e;
 }
 
+// Answers t's pending wait if it can, by the kind of wait: each kind has its own completion.
 bool Server::tryComplete(Thread* t)
 {
-    if (!t->connection || !t->connection->blocked || t->wait.kind == WaitKind::None) return false;
-    ThreadWait& w = t->wait;
+    if (!t->connection || !t->connection->blocked) return false;
+    switch (t->wait.kind) {
+    case WaitKind::None:       return false;
+    case WaitKind::GetMessage: return completeGetMessage(t);
+    case WaitKind::Send:       return completeSend(t);
+    case WaitKind::Sleep:      return completeSleep(t);
+    case WaitKind::Objects:    return completeObjects(t);
+    }
+    return false;
+}
+
+// GetMessage and PeekMessage: the next message of t's queue within the filter, in the Win32
+// order, or (PeekMessage) word that there is none.
+bool Server::completeGetMessage(Thread* t)
+{
+    const proto::GetMessage& g = t->wait.get;
     Event e;
-    switch (w.kind) {
-    case WaitKind::None:
-        return false;
-
-    case WaitKind::GetMessage: {
-        const proto::GetMessage& g = w.get;
-        t->lastRead = now;
-        bool remove = g.flags & kPeekRemove;
-        if (!t->incoming.empty()) { completeWait(t, IncomingEvent(t)); return true; }
-        if (g.flags & kPeekSentOnly) {
-            e.kind = EventKind::Timeout;
-            completeWait(t, e);
-            return true;
-        }
-        for (auto it = t->posted.begin(); it != t->posted.end(); ++it) {
-            if (!InFilter(g, it->hwnd, it->message)) continue;
-            e.kind = EventKind::Message;
-            e.msg = *it;
-            if (remove) t->posted.erase(it);
-            completeWait(t, e);
-            return true;
-        }
-        if (t->quitPending) {
-            e.kind = EventKind::Message;
-            e.msg.message = kWmQuit;
-            e.msg.wParam = u64(i64(t->quitCode));
-            e.msg.time = u32(now);
-            if (remove) t->quitPending = false;
-            completeWait(t, e);
-            return true;
-        }
-        for (u32 h : t->painting) {
-            Window* win = window(h);
-            if (!win || win->destroying) continue;
-            if (!InFilter(g, win->hwnd, kWmPaint)) continue;
-            e.kind = EventKind::Message;
-            e.msg.hwnd = win->hwnd;
-            e.msg.message = kWmPaint;
-            e.msg.time = u32(now);
-            completeWait(t, e);
-            return true;
-        }
-        Timer* best = nullptr;
-        for (Timer& tm : timers)
-            if (tm.thread == t && tm.pending && InFilter(g, tm.hwnd, kWmTimer) &&
-                (!best || tm.seq < best->seq))
-                best = &tm;
-        if (best) {
-            e.kind = EventKind::Message;
-            e.msg.hwnd = best->hwnd;
-            e.msg.message = kWmTimer;
-            e.msg.wParam = best->id;
-            e.msg.lParam = best->proc;
-            e.msg.time = u32(now);
-            if (remove) best->pending = false;
-            completeWait(t, e);
-            return true;
-        }
-        if (!(g.flags & kPeekWait)) {
-            e.kind = EventKind::Timeout;   // PeekMessage found nothing
-            completeWait(t, e);
-            return true;
-        }
-        return false;
+    t->lastRead = now;
+    bool remove = g.flags & kPeekRemove;
+    if (!t->incoming.empty()) { completeWait(t, IncomingEvent(t)); return true; }
+    if (g.flags & kPeekSentOnly) {
+        e.kind = EventKind::Timeout;
+        completeWait(t, e);
+        return true;
     }
-
-    case WaitKind::Send: {
-        if (t->outgoing.empty()) {
-            e.kind = EventKind::Failed;
-            e.value = kErrInvalidParameter;
-            completeWait(t, e);
-            return true;
-        }
-        auto& m = t->outgoing.back();
-        if (m->done || m->failed) {
-            e.kind = m->done ? EventKind::Done : EventKind::Failed;
-            e.value = m->done ? m->result : kErrInvalidWindowHandle;
-            e.data = std::move(m->data);
-            t->outgoing.pop_back();
-            completeWait(t, e);
-            return true;
-        }
-        if (!t->incoming.empty()) { completeWait(t, IncomingEvent(t)); return true; }
-        if (m->deadline >= 0 && now >= m->deadline) {
-            m->sender = nullptr;   // a late answer goes nowhere
-            if (m->target) std::erase(m->target->incoming, m);
-            t->outgoing.pop_back();
-            e.kind = EventKind::Timeout;
-            completeWait(t, e);
-            return true;
-        }
-        return false;
+    for (auto it = t->posted.begin(); it != t->posted.end(); ++it) {
+        if (!InFilter(g, it->hwnd, it->message)) continue;
+        e.kind = EventKind::Message;
+        e.msg = *it;
+        if (remove) t->posted.erase(it);
+        completeWait(t, e);
+        return true;
     }
-
-    case WaitKind::Sleep:
-        if (w.deadline >= 0 && now >= w.deadline) { completeWait(t, e); return true; }
-        return false;
-
-    case WaitKind::Objects: {
-        std::vector<KernelObject*> objs;
-        for (u32 h : w.handles) {
-            auto it = handles.find(h);
-            objs.push_back(it == handles.end() ? nullptr : it->second.object.get());
-        }
-        int ready = -1;
-        if (w.waitAll) {
-            bool all = true;
-            for (auto* o : objs) all = all && o && objectSignalled(o, t);
-            if (all) ready = 0;
-        } else {
-            for (size_t i = 0; i < objs.size() && ready < 0; ++i)
-                if (objs[i] && objectSignalled(objs[i], t)) ready = int(i);
-        }
-        if (ready >= 0) {
-            bool abandoned = false;
-            size_t from = w.waitAll ? 0 : size_t(ready);
-            size_t to = w.waitAll ? objs.size() : size_t(ready) + 1;
-            for (size_t i = from; i < to; ++i) {
-                abandoned |= objs[i]->kind == ObjectKind::Mutex && objs[i]->abandoned;
-                if (objs[i]->kind == ObjectKind::Mutex) objs[i]->abandoned = false;
-                acquire(objs[i], t);
-            }
-            e.value = u64(ready) + (abandoned ? 0x80 : 0);   // WAIT_OBJECT_0 / WAIT_ABANDONED_0
-            completeWait(t, e);
-            return true;
-        }
-        if (w.deadline >= 0 && now >= w.deadline) {
-            e.kind = EventKind::Timeout;
-            completeWait(t, e);
-            return true;
-        }
-        return false;
+    if (t->quitPending) {
+        e.kind = EventKind::Message;
+        e.msg.message = kWmQuit;
+        e.msg.wParam = u64(i64(t->quitCode));
+        e.msg.time = u32(now);
+        if (remove) t->quitPending = false;
+        completeWait(t, e);
+        return true;
     }
+    for (u32 h : t->painting) {
+        Window* win = window(h);
+        if (!win || win->destroying) continue;
+        if (!InFilter(g, win->hwnd, kWmPaint)) continue;
+        e.kind = EventKind::Message;
+        e.msg.hwnd = win->hwnd;
+        e.msg.message = kWmPaint;
+        e.msg.time = u32(now);
+        completeWait(t, e);
+        return true;
+    }
+    Timer* best = nullptr;
+    for (Timer& tm : timers)
+        if (tm.thread == t && tm.pending && InFilter(g, tm.hwnd, kWmTimer) &&
+            (!best || tm.seq < best->seq))
+            best = &tm;
+    if (best) {
+        e.kind = EventKind::Message;
+        e.msg.hwnd = best->hwnd;
+        e.msg.message = kWmTimer;
+        e.msg.wParam = best->id;
+        e.msg.lParam = best->proc;
+        e.msg.time = u32(now);
+        if (remove) best->pending = false;
+        completeWait(t, e);
+        return true;
+    }
+    if (!(g.flags & kPeekWait)) {
+        e.kind = EventKind::Timeout;   // PeekMessage found nothing
+        completeWait(t, e);
+        return true;
+    }
+    return false;
+}
+
+// SendMessage: the answer, a failure or the timeout of the message t sent last; meanwhile t
+// handles the messages sent to it.
+bool Server::completeSend(Thread* t)
+{
+    Event e;
+    if (t->outgoing.empty()) {
+        e.kind = EventKind::Failed;
+        e.value = kErrInvalidParameter;
+        completeWait(t, e);
+        return true;
+    }
+    auto& m = t->outgoing.back();
+    if (m->done || m->failed) {
+        e.kind = m->done ? EventKind::Done : EventKind::Failed;
+        e.value = m->done ? m->result : kErrInvalidWindowHandle;
+        e.data = std::move(m->data);
+        t->outgoing.pop_back();
+        completeWait(t, e);
+        return true;
+    }
+    if (!t->incoming.empty()) { completeWait(t, IncomingEvent(t)); return true; }
+    if (m->deadline >= 0 && now >= m->deadline) {
+        m->sender = nullptr;   // a late answer goes nowhere
+        if (m->target) std::erase(m->target->incoming, m);
+        t->outgoing.pop_back();
+        e.kind = EventKind::Timeout;
+        completeWait(t, e);
+        return true;
     }
     return false;
 }

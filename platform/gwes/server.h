@@ -413,6 +413,11 @@ struct Server {
     void post(Thread* t, const MessageRecord& m);
     void notify(Window* w, u32 message, u64 wParam, u64 lParam);
     bool tryComplete(Thread* t);   // answers t's pending wait if it can
+    // The completion of each kind of wait: true once it answered t.
+    bool completeGetMessage(Thread* t);
+    bool completeSend(Thread* t);
+    bool completeSleep(Thread* t);      // object.cpp, with the waits on objects
+    bool completeObjects(Thread* t);
     bool deliverable(Thread* t);
     void checkWaits();
     void failSendsTo(Thread* t);
