@@ -16,11 +16,10 @@ u32 Server::addHandle(std::shared_ptr<KernelObject> object, u32 ownerPid)
     return h;
 }
 
-KernelObject* Server::object(u32 handle, ObjectKind kind)
+KernelObject* Server::object(u32 handle)
 {
     auto it = handles.find(handle);
-    if (it == handles.end() || it->second.object->kind != kind) return nullptr;
-    return it->second.object.get();
+    return it == handles.end() ? nullptr : it->second.object.get();
 }
 
 // Only the process a handle was given to closes it (handle values are the server's, so one
@@ -35,31 +34,28 @@ bool Server::closeHandle(u32 handle, u32 callerPid)
 
 bool Server::objectSignalled(KernelObject* o, Thread* t) const
 {
-    switch (o->kind) {
-    case ObjectKind::Process: {
-        auto it = processes.find(o->pid);
+    if (auto* p = o->as<ProcessObject>()) {
+        auto it = processes.find(p->pid);
         return it == processes.end() || it->second->state == ProcessState::Exited;
     }
-    case ObjectKind::Thread: return o->ended;
-    case ObjectKind::Mutex: return o->owner == nullptr || o->owner == t;
-    case ObjectKind::Event: return o->signalled;
-    case ObjectKind::RegKey: return false;
-    }
-    return false;
+    if (auto* th = o->as<ThreadObject>()) return th->ended;
+    if (auto* m = o->as<MutexObject>()) return m->owner == nullptr || m->owner == t;
+    if (auto* e = o->as<EventObject>()) return e->signalled;
+    return false;   // registry keys
 }
 
 // The wait on o was satisfied for t: mutexes become owned, auto-reset events reset.
 void Server::acquire(KernelObject* o, Thread* t)
 {
-    if (o->kind == ObjectKind::Mutex) {
-        if (o->owner == t) {
-            ++o->recursion;
+    if (auto* m = o->as<MutexObject>()) {
+        if (m->owner == t) {
+            ++m->recursion;
         } else {
-            o->owner = t;
-            o->recursion = 1;
+            m->owner = t;
+            m->recursion = 1;
         }
-    } else if (o->kind == ObjectKind::Event && !o->manualReset) {
-        o->signalled = false;
+    } else if (auto* e = o->as<EventObject>(); e && !e->manualReset) {
+        e->signalled = false;
     }
 }
 
@@ -67,10 +63,11 @@ void Server::acquire(KernelObject* o, Thread* t)
 void Server::releaseMutexesOf(Thread* t)
 {
     auto abandon = [t](KernelObject* o) {
-        if (!o || o->kind != ObjectKind::Mutex || o->owner != t) return;
-        o->owner = nullptr;
-        o->recursion = 0;
-        o->abandoned = true;
+        MutexObject* m = o ? o->as<MutexObject>() : nullptr;
+        if (!m || m->owner != t) return;
+        m->owner = nullptr;
+        m->recursion = 0;
+        m->abandoned = true;
     };
     for (auto& [h, e] : handles) abandon(e.object.get());
     for (auto& [name, weak] : namedObjects) abandon(weak.lock().get());
@@ -91,15 +88,14 @@ static std::shared_ptr<KernelObject> FindNamed(Server* s, const Text& name, bool
 // CreateMutex and CreateEvent: a name in use opens its object (alreadyExists) when that is of
 // the kind asked for and is refused when it is of another; otherwise a new object, set up by
 // init, is made and registered under its name. Fills the reply's handle, alreadyExists, error.
-template <class Reply, class Init>
-static void CreateNamed(Server* s, Connection* c, const Text& name, ObjectKind kind, Reply& r,
-                        Init init)
+template <class Kind, class Reply>
+static void CreateNamed(Server* s, Connection* c, const Text& name, Kind state, Reply& r)
 {
     bool found = false;
     auto o = FindNamed(s, name, found);
     u32 owner = c->thread ? c->thread->process->pid : 0;
     if (found) {
-        if (o->kind != kind) {
+        if (!o->as<Kind>()) {
             r.error = kErrInvalidHandle;
         } else {
             r.alreadyExists = 1;
@@ -107,10 +103,7 @@ static void CreateNamed(Server* s, Connection* c, const Text& name, ObjectKind k
         }
         return;
     }
-    o = std::make_shared<KernelObject>();
-    o->kind = kind;
-    o->name = name;
-    init(o.get());
+    o = NewObject(std::move(state), name);
     if (!name.empty()) s->namedObjects[base::FoldedKey(name)] = o;
     r.handle = s->addHandle(o, owner);
 }
@@ -118,44 +111,44 @@ static void CreateNamed(Server* s, Connection* c, const Text& name, ObjectKind k
 void Server::onCreateMutex(Connection* c, CreateMutex& req)
 {
     CreateMutex::Reply r;
-    CreateNamed(this, c, req.name, ObjectKind::Mutex, r, [&](KernelObject* o) {
-        if (req.initialOwner && c->thread) acquire(o, c->thread);
-    });
+    MutexObject mutex;
+    if (req.initialOwner && c->thread) {
+        mutex.owner = c->thread;
+        mutex.recursion = 1;
+    }
+    CreateNamed(this, c, req.name, mutex, r);
     reply(c, r);
 }
 
 void Server::onReleaseMutex(Connection* c, ReleaseMutex& req)
 {
     Status r;
-    KernelObject* o = object(req.handle, ObjectKind::Mutex);
-    if (!o) r.error = kErrInvalidHandle;
-    else if (!c->thread || o->owner != c->thread) r.error = kErrNotOwner;
-    else if (--o->recursion == 0) o->owner = nullptr;
+    MutexObject* m = object<MutexObject>(req.handle);
+    if (!m) r.error = kErrInvalidHandle;
+    else if (!c->thread || m->owner != c->thread) r.error = kErrNotOwner;
+    else if (--m->recursion == 0) m->owner = nullptr;
     reply(c, r);
 }
 
 void Server::onCreateEvent(Connection* c, CreateEvent& req)
 {
     CreateEvent::Reply r;
-    CreateNamed(this, c, req.name, ObjectKind::Event, r, [&](KernelObject* o) {
-        o->manualReset = req.manualReset;
-        o->signalled = req.initialState;
-    });
+    CreateNamed(this, c, req.name, EventObject{bool(req.manualReset), bool(req.initialState)}, r);
     reply(c, r);
 }
 
 void Server::onSetEvent(Connection* c, SetEvent& req)
 {
     Status r;
-    KernelObject* o = object(req.handle, ObjectKind::Event);
-    if (!o) {
+    EventObject* e = object<EventObject>(req.handle);
+    if (!e) {
         r.error = kErrInvalidHandle;
     } else if (req.action == EventAction::Reset) {
-        o->signalled = false;
+        e->signalled = false;
     } else {
-        o->signalled = true;
+        e->signalled = true;
         checkWaits();   // a pulse releases whoever waits now, then resets
-        if (req.action == EventAction::Pulse) o->signalled = false;
+        if (req.action == EventAction::Pulse) e->signalled = false;
     }
     reply(c, r);
 }
@@ -166,7 +159,7 @@ void Server::onCloseHandle(Connection* c, CloseHandle& req)
     auto it = handles.find(req.handle);
     if (it == handles.end()) {
         r.error = kErrInvalidHandle;
-    } else if (it->second.object->kind == ObjectKind::RegKey) {
+    } else if (it->second.object->as<RegKeyObject>()) {
         r.error = kErrInvalidHandle;   // registry keys close with RegCloseKey
     } else if (!closeHandle(req.handle, c->thread ? c->thread->process->pid : 0)) {
         r.error = kErrInvalidHandle;   // another process's handle
@@ -208,8 +201,10 @@ bool Server::completeObjects(Thread* t)
         size_t from = w.waitAll ? 0 : size_t(ready);
         size_t to = w.waitAll ? objs.size() : size_t(ready) + 1;
         for (size_t i = from; i < to; ++i) {
-            abandoned |= objs[i]->kind == ObjectKind::Mutex && objs[i]->abandoned;
-            if (objs[i]->kind == ObjectKind::Mutex) objs[i]->abandoned = false;
+            if (auto* m = objs[i]->as<MutexObject>()) {
+                abandoned |= m->abandoned;
+                m->abandoned = false;
+            }
             acquire(objs[i], t);
         }
         e.value = u64(ready) + (abandoned ? 0x80 : 0);   // WAIT_OBJECT_0 / WAIT_ABANDONED_0
@@ -235,7 +230,7 @@ void Server::onWait(Connection* c, Wait& req)
     Thread* t = caller(c);
     if (!t || req.handles.empty() || req.handles.size() > 64) return fail(kErrInvalidParameter);
     for (u32 h : req.handles) {
-        if (!handles.count(h) || handles[h].object->kind == ObjectKind::RegKey)
+        if (!handles.count(h) || handles[h].object->as<RegKeyObject>())
             return fail(kErrInvalidHandle);
     }
     t->wait.kind = WaitKind::Objects;

@@ -150,7 +150,7 @@ void Server::pruneEndedProcesses()
     if (ended.size() <= kMaxEndedProcessRecords) return;
     std::set<u32> held;
     for (const auto& [h, e] : handles)
-        if (e.object->kind == ObjectKind::Process) held.insert(e.object->pid);
+        if (auto* o = e.object->as<ProcessObject>()) held.insert(o->pid);
     std::sort(ended.begin(), ended.end(),
               [](const Process* a, const Process* b) { return a->exitedSeq < b->exitedSeq; });
     size_t excess = ended.size() - kMaxEndedProcessRecords;
@@ -234,9 +234,7 @@ Thread* Server::attachThread(Connection* c, const Hello& hello, u32& error)
     t->tid = hello.hostTid;
     t->process = p;
     t->connection = c;
-    t->object = std::make_shared<KernelObject>();
-    t->object->kind = ObjectKind::Thread;
-    t->object->tid = t->tid;
+    t->object = NewObject(ThreadObject{t->tid});
     t->lastRead = now;
     c->thread = t.get();
     threads[t->tid] = t.get();
@@ -272,8 +270,9 @@ void Server::detachThread(Thread* t)
     releaseMutexesOf(t);
     // Its handles are signalled; without an ExitThread of its own the thread ended with its
     // process.
-    t->object->ended = true;
-    t->object->exitCode = t->exitCodeSet ? t->exitCode : t->process->exitCode;
+    ThreadObject* ended = t->object->as<ThreadObject>();
+    ended->ended = true;
+    ended->exitCode = t->exitCodeSet ? t->exitCode : t->process->exitCode;
     threads.erase(t->tid);
     changed();
     Process* p = t->process;
@@ -316,9 +315,7 @@ void Server::onCreateProcess(Connection* c, CreateProcess& req)
     if (p) {
         r.pid = p->pid;
         r.tid = p->pid;   // the main thread's id is the process id on this host
-        auto o = std::make_shared<KernelObject>();
-        o->kind = ObjectKind::Process;
-        o->pid = p->pid;
+        auto o = NewObject(ProcessObject{p->pid});
         u32 owner = c->thread ? c->thread->process->pid : 0;
         r.process = addHandle(o, owner);
         r.thread = addHandle(o, owner);
@@ -333,9 +330,7 @@ void Server::onOpenProcess(Connection* c, OpenProcess& req)
     if (!p || (p->state == ProcessState::Exited && !req.exited)) {
         r.error = kErrInvalidParameter;
     } else {
-        auto o = std::make_shared<KernelObject>();
-        o->kind = ObjectKind::Process;
-        o->pid = p->pid;
+        auto o = NewObject(ProcessObject{p->pid});
         r.handle = addHandle(o, c->thread ? c->thread->process->pid : 0);
     }
     reply(c, r);
@@ -349,7 +344,7 @@ void Server::onProcessInfo(Connection* c, ProcessInfo& req)
     u32 pid = req.pid;
     if (req.handle == kCurrentProcess && c->thread) pid = c->thread->process->pid;
     else if (req.handle) {
-        KernelObject* o = object(req.handle, ObjectKind::Process);
+        ProcessObject* o = object<ProcessObject>(req.handle);
         if (!o) { r.error = kErrInvalidHandle; reply(c, r); return; }
         pid = o->pid;
     }
@@ -370,7 +365,7 @@ void Server::onTerminateProcess(Connection* c, TerminateProcess& req)
     Status r;
     u32 pid = 0;
     if (req.handle == kCurrentProcess && c->thread) pid = c->thread->process->pid;
-    else if (KernelObject* o = object(req.handle, ObjectKind::Process)) pid = o->pid;
+    else if (ProcessObject* o = object<ProcessObject>(req.handle)) pid = o->pid;
     Process* p = findProcess(pid);
     if (!p) r.error = kErrInvalidHandle;
     else if (p->state == ProcessState::Exited) r.error = kErrAccessDenied;
@@ -389,11 +384,11 @@ void Server::onThreadHandle(Connection* c, ThreadHandle&)
 void Server::onThreadInfo(Connection* c, ThreadInfo& req)
 {
     ThreadInfo::Reply r;
-    if (KernelObject* o = object(req.handle, ObjectKind::Thread)) {
+    if (ThreadObject* o = object<ThreadObject>(req.handle)) {
         r.tid = o->tid;
         r.running = o->ended ? 0 : 1;
         r.exitCode = o->ended ? o->exitCode : 259;
-    } else if (KernelObject* p = object(req.handle, ObjectKind::Process)) {
+    } else if (ProcessObject* p = object<ProcessObject>(req.handle)) {
         // CreateProcessW's thread handle: the main thread, which ends with its process.
         Process* process = findProcess(p->pid);
         r.tid = p->pid;

@@ -56,7 +56,7 @@ static KeyId KeyOf(Server* s, u32 handle)
 {
     if (handle >= kRootKeyBase && handle < kRootKeyBase + kRootCount)
         return Registry::RootId(static_cast<Root>(handle - kRootKeyBase));
-    KernelObject* o = s->object(handle, ObjectKind::RegKey);
+    RegKeyObject* o = s->object<RegKeyObject>(handle);
     return o ? KeyId(o->key) : 0;
 }
 
@@ -75,10 +75,7 @@ void Server::onRegOpen(Connection* c, RegOpen& req)
     if (!id) {
         r.error = u32(why == RegStatus::Ok ? RegStatus::NotFound : why);
     } else {
-        auto o = std::make_shared<KernelObject>();
-        o->kind = ObjectKind::RegKey;
-        o->key = id;
-        r.key = addHandle(o, c->thread ? c->thread->process->pid : 0);
+        r.key = addHandle(NewObject(RegKeyObject{id}), c->thread ? c->thread->process->pid : 0);
         r.created = created;
     }
     reply(c, r);
@@ -91,7 +88,7 @@ void Server::onRegClose(Connection* c, RegClose& req)
         reply(c, r);   // closing a predefined key is harmless
         return;
     }
-    if (!object(req.key, ObjectKind::RegKey) ||
+    if (!object<RegKeyObject>(req.key) ||
         !closeHandle(req.key, c->thread ? c->thread->process->pid : 0))
         r.error = kErrInvalidHandle;
     reply(c, r);

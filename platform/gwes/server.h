@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace gwes {
@@ -113,27 +114,41 @@ constexpr size_t kMaxEndedProcessRecords = 64;
 
 // ---- kernel objects ---------------------------------------------------------------------------
 
+// What a handle refers to: each kind of object with its own fields.
+struct ProcessObject {
+    u32 pid = 0;                    // signalled once that process has exited
+};
+struct ThreadObject {
+    u32 tid = 0;
+    bool ended = false;             // signalled once the thread has ended
+    u32 exitCode = 259;
+};
+struct MutexObject {
+    Thread* owner = nullptr;
+    u32 recursion = 0;
+    bool abandoned = false;         // its owner ended holding it
+};
+struct EventObject {
+    bool manualReset = false;
+    bool signalled = false;
+};
+struct RegKeyObject {
+    u64 key = 0;                    // never signalled; closed with RegCloseKey only
+};
+
+// In the order of the variant's alternatives.
 enum class ObjectKind { Process, Thread, Mutex, Event, RegKey };
 
 struct KernelObject {
-    ObjectKind kind;
-    Text name;
-    // Mutex
-    Thread* owner = nullptr;
-    u32 recursion = 0;
-    bool abandoned = false;
-    // Event
-    bool manualReset = false;
-    bool signalled = false;
-    // Process
-    u32 pid = 0;
-    // Thread: signalled once the thread has ended
-    u32 tid = 0;
-    bool ended = false;
-    u32 exitCode = 259;
-    // RegKey
-    u64 key = 0;
+    Text name;                      // mutexes and events may have one
+    std::variant<ProcessObject, ThreadObject, MutexObject, EventObject, RegKeyObject> state;
+    ObjectKind kind() const { return ObjectKind(state.index()); }
+    template <class T> T* as() { return std::get_if<T>(&state); }
 };
+template <class T> std::shared_ptr<KernelObject> NewObject(T state, Text name = {})
+{
+    return std::make_shared<KernelObject>(KernelObject{std::move(name), std::move(state)});
+}
 
 struct HandleEntry {
     std::shared_ptr<KernelObject> object;
@@ -382,7 +397,13 @@ struct Server {
 
     // ---- kernel objects (object.cpp)
     u32 addHandle(std::shared_ptr<KernelObject> object, u32 ownerPid);
-    KernelObject* object(u32 handle, ObjectKind kind);
+    KernelObject* object(u32 handle);
+    // The object of that kind a handle refers to, or null.
+    template <class T> T* object(u32 handle)
+    {
+        KernelObject* o = object(handle);
+        return o ? o->as<T>() : nullptr;
+    }
     bool closeHandle(u32 handle, u32 callerPid);
     bool objectSignalled(KernelObject* o, Thread* t) const;
     void acquire(KernelObject* o, Thread* t);
