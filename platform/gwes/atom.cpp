@@ -4,22 +4,23 @@
 
 namespace gwes {
 
-void Server::onRegisterName(Connection* c, RegisterName& req)
+RegisterName::Reply AtomTable::add(const Text& name)
 {
     constexpr u32 kFirst = 0xC000, kLast = 0xFFFF;
     RegisterName::Reply r;
-    if (req.name.empty() || req.name.size() > kMaxRegisteredName) {
+    if (name.empty() || name.size() > kMaxRegisteredName) {
         r.error = kErrInvalidParameter;
-    } else if (auto it = registeredNames.find(base::FoldedKey(req.name));
-               it != registeredNames.end()) {
+    } else if (auto it = numbers_.find(base::FoldedKey(name)); it != numbers_.end()) {
         r.id = it->second;
-    } else if (registeredNames.size() > kLast - kFirst) {
+    } else if (numbers_.size() > kLast - kFirst) {
         r.error = kErrNotEnoughMemory;
     } else {
-        r.id = kFirst + u32(registeredNames.size());
-        registeredNames[base::FoldedKey(req.name)] = r.id;
+        r.id = kFirst + u32(numbers_.size());
+        numbers_[base::FoldedKey(name)] = r.id;
     }
-    reply(c, r);
+    return r;
 }
+
+void Server::onRegisterName(Connection* c, RegisterName& req) { reply(c, atoms.add(req.name)); }
 
 }  // namespace gwes

@@ -3,41 +3,39 @@
 
 namespace gwes {
 
-void Server::onClipboard(Connection* c, Clipboard& req)
+Clipboard::Reply ClipboardState::apply(Clipboard& req, u32 opener, bool control)
 {
     Clipboard::Reply r;
-    Thread* t = caller(c);
-    u32 tid = t ? t->tid : 0xFFFFFFFF;   // control clients act as one opener
     // Everything but looking at the formats needs the clipboard open by the calling thread; a
     // control client may read it without opening it.
-    bool open = clipboardOpenTid == tid;
+    bool open = openTid_ == opener;
     switch (req.action) {
     case ClipAction::Open:
-        if (clipboardOpenTid && !open) r.error = kErrAccessDenied;
+        if (openTid_ && !open) r.error = kErrAccessDenied;
         else {
-            clipboardOpenTid = tid;
-            clipboardOpenWindow = req.hwnd;
+            openTid_ = opener;
+            openWindow_ = req.hwnd;
         }
         break;
     case ClipAction::Close:
         if (!open) r.error = kErrClipboardNotOpen;
-        else clipboardOpenTid = 0;
+        else openTid_ = 0;
         break;
     case ClipAction::Empty:
         // The window that opened the clipboard becomes its owner.
         if (!open) r.error = kErrClipboardNotOpen;
-        else { clipboard.clear(); clipboardOwner = clipboardOpenWindow; }
+        else { data_.clear(); owner_ = openWindow_; }
         break;
     case ClipAction::Set:
         if (!open) r.error = kErrClipboardNotOpen;
         else if (req.data.size() > (8u << 20)) r.error = kErrNotEnoughMemory;
-        else clipboard[req.format] = std::move(req.data);
+        else data_[req.format] = std::move(req.data);
         break;
     case ClipAction::Get: {
         // CE converts no format into another: CF_TEXT is there only when someone set it.
-        auto it = clipboard.find(req.format);
-        if (!open && t) r.error = kErrClipboardNotOpen;
-        else if (it == clipboard.end()) r.error = kErrFileNotFound;
+        auto it = data_.find(req.format);
+        if (!open && !control) r.error = kErrClipboardNotOpen;
+        else if (it == data_.end()) r.error = kErrFileNotFound;
         else r.data = it->second;
         break;
     }
@@ -47,12 +45,23 @@ void Server::onClipboard(Connection* c, Clipboard& req)
             r.error = kErrClipboardNotOpen;
             break;
         }
-        for (auto& [f, d] : clipboard) r.formats.push_back(f);
+        for (auto& [f, d] : data_) r.formats.push_back(f);
         break;
     default:
         r.error = kErrInvalidParameter;
     }
-    reply(c, r);
+    return r;
+}
+
+void ClipboardState::threadEnded(u32 tid)
+{
+    if (openTid_ == tid) openTid_ = 0;
+}
+
+void Server::onClipboard(Connection* c, Clipboard& req)
+{
+    Thread* t = caller(c);
+    reply(c, clipboard.apply(req, t ? t->tid : ClipboardState::kControlOpener, !t));
 }
 
 }  // namespace gwes

@@ -1,5 +1,6 @@
 // Stylus and keyboard input: hit testing, capture, activation, key state and the focus window.
 #include "server.h"
+#include "input.h"
 
 namespace gwes {
 
@@ -14,22 +15,22 @@ static u64 PointParam(int x, int y) { return u64(u32(u16(x)) | (u32(u16(y)) << 1
 
 void Server::stylus(StylusAction action, int x, int y)
 {
-    if (!screenOn) {   // a tap only wakes a device that is off
+    if (!power.screenOn()) {   // a tap only wakes a device that is off
         if (action == StylusAction::Down) setScreenOn(true);
-        stylusDown = false;
+        input.setStylusDown(false);
         return;
     }
-    if (action != StylusAction::Down && !stylusDown) return;   // a stylus moves only while down
+    if (action != StylusAction::Down && !input.stylusDown()) return;   // a stylus moves only while down
     Window* target = window(capture);
     if (!target) target = hitTest(x, y);
     if (action == StylusAction::Down) {
-        stylusDown = true;
+        input.setStylusDown(true);
         Window* top = topLevelOf(target);
         if (top && !(top->exStyle & kWsExNoActivate) && isEnabled(top) && foreground != top->hwnd)
             setForeground(top, true);
         target = window(capture) ? window(capture) : hitTest(x, y);
     } else if (action == StylusAction::Up) {
-        stylusDown = false;
+        input.setStylusDown(false);
     }
     if (!target || !isEnabled(target) || !target->thread) return;   // a disabled window swallows it
     RectI cr = clientRect(target);
@@ -45,6 +46,33 @@ void Server::stylus(StylusAction action, int x, int y)
     post(target->thread, m);
 }
 
+bool InputDevices::setKey(u8 vk, bool up)
+{
+    bool wasDown = keyDown_[vk];
+    keyDown_[vk] = !up;
+    if (!up && !wasDown) {
+        keyToggled_[vk] ^= 1;
+        keyPressed_[vk] = 1;
+    }
+    if (vk == kVkLShift || vk == kVkRShift)
+        keyDown_[kVkShift] = keyDown_[kVkLShift] || keyDown_[kVkRShift];
+    if (vk == kVkLControl || vk == kVkRControl)
+        keyDown_[kVkControl] = keyDown_[kVkLControl] || keyDown_[kVkRControl];
+    if (vk == kVkLMenu || vk == kVkRMenu)
+        keyDown_[kVkMenu] = keyDown_[kVkLMenu] || keyDown_[kVkRMenu];
+    return wasDown;
+}
+
+KeyState::Reply InputDevices::takeKeyState(u8 vk)
+{
+    KeyState::Reply r;
+    r.down = keyDown_[vk];
+    r.toggled = keyToggled_[vk] & 1;
+    r.pressedSinceLast = keyPressed_[vk];
+    keyPressed_[vk] = 0;
+    return r;
+}
+
 // The window that gets keys: the focus window of the foreground window's thread.
 Thread* Server::inputThread()
 {
@@ -56,24 +84,15 @@ void Server::key(u8 vk, u8 scan, u32 flags)
 {
     bool up = flags & kKeyUp;
     if (vk == kVkOff && !up) {
-        setScreenOn(!screenOn);
+        setScreenOn(!power.screenOn());
         return;
     }
-    if (!screenOn) {   // a key only wakes a device that is off
+    if (!power.screenOn()) {   // a key only wakes a device that is off
         if (!up) setScreenOn(true);
         return;
     }
-    bool wasDown = keyDown[vk];
-    keyDown[vk] = !up;
+    bool wasDown = input.setKey(vk, up);
     viewDirty = true;
-    if (!up && !wasDown) {
-        keyToggled[vk] ^= 1;
-        keyPressed[vk] = 1;
-    }
-    if (vk == kVkLShift || vk == kVkRShift) keyDown[kVkShift] = keyDown[kVkLShift] || keyDown[kVkRShift];
-    if (vk == kVkLControl || vk == kVkRControl)
-        keyDown[kVkControl] = keyDown[kVkLControl] || keyDown[kVkRControl];
-    if (vk == kVkLMenu || vk == kVkRMenu) keyDown[kVkMenu] = keyDown[kVkLMenu] || keyDown[kVkRMenu];
 
     Thread* t = inputThread();
     if (!t) return;
@@ -131,12 +150,7 @@ void Server::onKeyEvent(Connection* c, KeyEvent& req)
 
 void Server::onKeyState(Connection* c, KeyState& req)
 {
-    KeyState::Reply r;
-    r.down = keyDown[req.vk];
-    r.toggled = keyToggled[req.vk] & 1;
-    r.pressedSinceLast = keyPressed[req.vk];
-    keyPressed[req.vk] = 0;
-    reply(c, r);
+    reply(c, input.takeKeyState(req.vk));
 }
 
 void Server::onStylus(Connection* c, Stylus& req)

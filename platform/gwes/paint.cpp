@@ -37,14 +37,14 @@ Display& Server::ensureDisplay()
         if (!display->screen.open(profile.width, profile.height, profile.bitsPerPixel,
                                   framebufferPath, error))
             log("%s", error.c_str());
-        display->screen.setPower(screenOn);
+        display->screen.setPower(power.screenOn());
     }
     return *display;
 }
 
 void Server::syncScreenPower()
 {
-    ensureDisplay().screen.setPower(screenOn);
+    ensureDisplay().screen.setPower(power.screenOn());
 }
 
 gfx::Region Server::visibleRegion(const Window* w, bool clientArea, bool withChildren) const

@@ -5,19 +5,18 @@ namespace gwes {
 
 void Server::onPowerStatus(Connection* c, PowerStatus& req)
 {
-    reply(c, PowerStatus::Reply{power, u8(screenOn)});
+    reply(c, PowerStatus::Reply{power.supply(), u8(power.screenOn())});
 }
 
 void Server::onSetPower(Connection* c, SetPower& req)
 {
-    power = req.power;
+    power.setSupply(req.power);
     reply(c, Status{});
 }
 
 void Server::setScreenOn(bool on)
 {
-    if (screenOn == on) return;
-    screenOn = on;
+    if (!power.setScreenOn(on)) return;
     syncScreenPower();
     if (on)
         for (Window* w : topLevel) invalidate(w, nullptr, true);
@@ -31,13 +30,13 @@ void Server::onSoftReset(Connection* c, SoftReset& req)
         return;
     }
     reply(c, Status{});
-    resetPending = true;   // after the reply is on its way
+    power.requestReset();   // after the reply is on its way
 }
 
 void Server::onShutdown(Connection* c, Shutdown& req)
 {
     reply(c, Status{});
-    shuttingDown = true;
+    power.requestShutdown();
 }
 
 }  // namespace gwes

@@ -177,7 +177,7 @@ void Server::cleanupProcess(Process* p)
 {
     while (!p->threads.empty()) {
         Thread* t = p->threads.back().get();
-        if (clipboardOpenTid == t->tid) clipboardOpenTid = 0;   // a dead opener closes it
+        clipboard.threadEnded(t->tid);
         if (t->connection) {
             Connection* c = t->connection;
             c->thread = nullptr;
@@ -196,7 +196,7 @@ void Server::cleanupProcess(Process* p)
         if (it->second.ownerPid == p->pid) it = handles.erase(it);
         else ++it;
     }
-    if (clipboardOwner && !window(clipboardOwner)) clipboardOwner = 0;
+    if (clipboard.owner() && !window(clipboard.owner())) clipboard.ownerDestroyed();
     if (display) {
         // Its icons and the pixel memory it shared go with it.
         std::erase_if(display->icons, [p](const auto& e) { return e.second.ownerPid == p->pid; });

@@ -205,7 +205,6 @@ void Server::purgeWindow(u32 hwnd)
         std::erase_if(t->posted, [hwnd](const MessageRecord& m) { return m.hwnd == hwnd; });
     std::erase_if(timers, [hwnd](const Timer& tm) { return tm.hwnd == hwnd; });
     if (capture == hwnd) capture = 0;
-    if (stylusTarget == hwnd) stylusTarget = 0;
 }
 
 // ---- requests ---------------------------------------------------------------------------------

@@ -126,14 +126,13 @@ void Server::run()
 {
     bootShell();
     epoll_event events[64];
-    while (!shuttingDown) {
+    while (!power.shuttingDown()) {
         updateClock();
         fireTimers();
         checkWaits();
         stepClock();
         if (pruneDue) pruneEndedProcesses();
-        if (resetPending) {
-            resetPending = false;
+        if (power.takeReset()) {
             softReset();
             continue;
         }

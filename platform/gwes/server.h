@@ -6,6 +6,11 @@
 #include "protocol.h"
 #include "registry/registry.h"
 
+#include "atom.h"
+#include "clipboard.h"
+#include "input.h"
+#include "power.h"
+
 #include "gfx/Region.h"
 
 #include <cstdint>
@@ -265,7 +270,6 @@ struct Server {
     Profile profile;          // width and height are the screen's as it is turned now
     u32 orientation = 0;      // quarter turns from the shape the profile boots in
     bool virtualTime = false;
-    bool shuttingDown = false;
     int epollFd = -1, listenFd = -1;
     bool acceptPaused = false;      // at the descriptor limit: new clients wait in the backlog
     bool acceptLimitReported = false;
@@ -288,7 +292,6 @@ struct Server {
     std::unordered_map<u32, HandleEntry> handles;
     u32 nextHandle = 0x100;
     std::map<std::u16string, std::weak_ptr<KernelObject>> namedObjects;   // folded names
-    std::map<std::u16string, u32> registeredNames;                        // folded names
 
     std::unordered_map<u32, std::unique_ptr<Window>> windows;
     std::vector<Window*> topLevel;  // z-order, front first
@@ -299,24 +302,17 @@ struct Server {
     u64 nextTimerSeq = 1;
     u64 nextSentId = 1;
 
-    // input
-    uint8_t keyDown[256] = {};
-    uint8_t keyToggled[256] = {};
-    uint8_t keyPressed[256] = {};
-    bool stylusDown = false;
-    u32 stylusTarget = 0;
+    // The state of the modules that keep theirs to themselves.
+    InputDevices input;
+    PowerState power;
+    ClipboardState clipboard;
+    AtomTable atoms;
 
-    // device state
-    PowerRecord power;
-    bool screenOn = true;
     std::vector<u32> sysColors;
-    u32 clipboardOwner = 0, clipboardOpenTid = 0, clipboardOpenWindow = 0;
-    std::map<u32, Bytes> clipboard;
     std::unique_ptr<Registry> registry;
     bool registryReadOnly = false;
     int64_t lastRegistrySave = 0;
     int64_t lastRegistrySaveCost = 0;   // wall ms the last save took
-    bool resetPending = false;
 
     // The status page clients map (see protocol.h).
     std::string statusPath;

@@ -152,13 +152,13 @@ void Server::publishView()
     viewDirty = false;
     publishWindows();
 
-    ViewInput input{};
-    input.foreground = foreground;
-    input.capture = capture;
+    ViewInput inputView{};
+    inputView.foreground = foreground;
+    inputView.capture = capture;
     for (int vk = 0; vk < 256; ++vk)
-        input.keys[vk] = u8((keyDown[vk] ? 1 : 0) | ((keyToggled[vk] & 1) ? 2 : 0));
-    input.desktop = desktop;
-    Publish(status->input, input);
+        inputView.keys[vk] = u8((input.down(u8(vk)) ? 1 : 0) | (input.toggled(u8(vk)) ? 2 : 0));
+    inputView.desktop = desktop;
+    Publish(status->input, inputView);
 
     ViewClock clock{};
     clock.zoneMinutes = zoneMinutes;
