@@ -1,35 +1,62 @@
 // Kernel objects: the handle table, named mutexes and events, and waits on them.
 #include "server.h"
+#include "object.h"
 #include "base/text.h"
 
 namespace gwes {
 
-u32 Server::addHandle(std::shared_ptr<KernelObject> object, u32 ownerPid)
+u32 HandleTable::add(std::shared_ptr<KernelObject> object, u32 ownerPid)
 {
     u32 h;
     do {
-        h = nextHandle;
-        nextHandle += 4;
-        if (nextHandle >= 0x3FFFFFF0) nextHandle = 0x100;   // client-local handles live above
-    } while (handles.count(h));
-    handles[h] = HandleEntry{std::move(object), ownerPid};
+        h = next_;
+        next_ += 4;
+        if (next_ >= 0x3FFFFFF0) next_ = 0x100;   // client-local handles live above
+    } while (handles_.count(h));
+    handles_[h] = Entry{std::move(object), ownerPid};
     return h;
 }
 
-KernelObject* Server::object(u32 handle)
+KernelObject* HandleTable::find(u32 handle) const
 {
-    auto it = handles.find(handle);
-    return it == handles.end() ? nullptr : it->second.object.get();
+    auto it = handles_.find(handle);
+    return it == handles_.end() ? nullptr : it->second.object.get();
 }
 
-// Only the process a handle was given to closes it (handle values are the server's, so one
-// program could otherwise close another's mutex by guessing its number).
-bool Server::closeHandle(u32 handle, u32 callerPid)
+bool HandleTable::close(u32 handle, u32 callerPid)
 {
-    auto it = handles.find(handle);
-    if (it == handles.end() || it->second.ownerPid != callerPid) return false;
-    handles.erase(it);
+    auto it = handles_.find(handle);
+    if (it == handles_.end() || it->second.ownerPid != callerPid) return false;
+    handles_.erase(it);
     return true;
+}
+
+void HandleTable::closeAllOf(u32 pid)
+{
+    std::erase_if(handles_, [pid](const auto& e) { return e.second.ownerPid == pid; });
+}
+
+std::set<u32> HandleTable::processesHeld() const
+{
+    std::set<u32> held;
+    for (const auto& [h, e] : handles_)
+        if (auto* o = e.object->as<ProcessObject>()) held.insert(o->pid);
+    return held;
+}
+
+std::shared_ptr<KernelObject> HandleTable::findNamed(const Text& name)
+{
+    if (name.empty()) return nullptr;
+    auto it = named_.find(base::FoldedKey(name));
+    if (it == named_.end()) return nullptr;
+    auto o = it->second.lock();
+    if (!o) named_.erase(it);
+    return o;
+}
+
+void HandleTable::addNamed(const Text& name, const std::shared_ptr<KernelObject>& object)
+{
+    if (!name.empty()) named_[base::FoldedKey(name)] = object;
 }
 
 bool Server::objectSignalled(KernelObject* o, Thread* t) const
@@ -69,20 +96,7 @@ void Server::releaseMutexesOf(Thread* t)
         m->recursion = 0;
         m->abandoned = true;
     };
-    for (auto& [h, e] : handles) abandon(e.object.get());
-    for (auto& [name, weak] : namedObjects) abandon(weak.lock().get());
-}
-
-static std::shared_ptr<KernelObject> FindNamed(Server* s, const Text& name, bool& found)
-{
-    found = false;
-    if (name.empty()) return nullptr;
-    auto it = s->namedObjects.find(base::FoldedKey(name));
-    if (it == s->namedObjects.end()) return nullptr;
-    auto o = it->second.lock();
-    if (!o) s->namedObjects.erase(it);
-    found = o != nullptr;
-    return o;
+    handles.forEachObject(abandon);
 }
 
 // CreateMutex and CreateEvent: a name in use opens its object (alreadyExists) when that is of
@@ -91,21 +105,20 @@ static std::shared_ptr<KernelObject> FindNamed(Server* s, const Text& name, bool
 template <class Kind, class Reply>
 static void CreateNamed(Server* s, Connection* c, const Text& name, Kind state, Reply& r)
 {
-    bool found = false;
-    auto o = FindNamed(s, name, found);
+    auto o = s->handles.findNamed(name);
     u32 owner = c->thread ? c->thread->process->pid : 0;
-    if (found) {
+    if (o) {
         if (!o->as<Kind>()) {
             r.error = kErrInvalidHandle;
         } else {
             r.alreadyExists = 1;
-            r.handle = s->addHandle(o, owner);
+            r.handle = s->handles.add(o, owner);
         }
         return;
     }
     o = NewObject(std::move(state), name);
-    if (!name.empty()) s->namedObjects[base::FoldedKey(name)] = o;
-    r.handle = s->addHandle(o, owner);
+    s->handles.addNamed(name, o);
+    r.handle = s->handles.add(o, owner);
 }
 
 void Server::onCreateMutex(Connection* c, CreateMutex& req)
@@ -123,7 +136,7 @@ void Server::onCreateMutex(Connection* c, CreateMutex& req)
 void Server::onReleaseMutex(Connection* c, ReleaseMutex& req)
 {
     Status r;
-    MutexObject* m = object<MutexObject>(req.handle);
+    MutexObject* m = handles.find<MutexObject>(req.handle);
     if (!m) r.error = kErrInvalidHandle;
     else if (!c->thread || m->owner != c->thread) r.error = kErrNotOwner;
     else if (--m->recursion == 0) m->owner = nullptr;
@@ -140,7 +153,7 @@ void Server::onCreateEvent(Connection* c, CreateEvent& req)
 void Server::onSetEvent(Connection* c, SetEvent& req)
 {
     Status r;
-    EventObject* e = object<EventObject>(req.handle);
+    EventObject* e = handles.find<EventObject>(req.handle);
     if (!e) {
         r.error = kErrInvalidHandle;
     } else if (req.action == EventAction::Reset) {
@@ -156,12 +169,12 @@ void Server::onSetEvent(Connection* c, SetEvent& req)
 void Server::onCloseHandle(Connection* c, CloseHandle& req)
 {
     Status r;
-    auto it = handles.find(req.handle);
-    if (it == handles.end()) {
+    KernelObject* o = handles.find(req.handle);
+    if (!o) {
         r.error = kErrInvalidHandle;
-    } else if (it->second.object->as<RegKeyObject>()) {
+    } else if (o->as<RegKeyObject>()) {
         r.error = kErrInvalidHandle;   // registry keys close with RegCloseKey
-    } else if (!closeHandle(req.handle, c->thread ? c->thread->process->pid : 0)) {
+    } else if (!handles.close(req.handle, c->thread ? c->thread->process->pid : 0)) {
         r.error = kErrInvalidHandle;   // another process's handle
     }
     reply(c, r);
@@ -183,10 +196,7 @@ bool Server::completeObjects(Thread* t)
     const ThreadWait& w = t->wait;
     Event e;
     std::vector<KernelObject*> objs;
-    for (u32 h : w.handles) {
-        auto it = handles.find(h);
-        objs.push_back(it == handles.end() ? nullptr : it->second.object.get());
-    }
+    for (u32 h : w.handles) objs.push_back(handles.find(h));
     int ready = -1;
     if (w.waitAll) {
         bool all = true;
@@ -230,7 +240,7 @@ void Server::onWait(Connection* c, Wait& req)
     Thread* t = caller(c);
     if (!t || req.handles.empty() || req.handles.size() > 64) return fail(kErrInvalidParameter);
     for (u32 h : req.handles) {
-        if (!handles.count(h) || handles[h].object->as<RegKeyObject>())
+        if (KernelObject* o = handles.find(h); !o || o->as<RegKeyObject>())
             return fail(kErrInvalidHandle);
     }
     t->wait.kind = WaitKind::Objects;

@@ -148,9 +148,7 @@ void Server::pruneEndedProcesses()
     for (auto& [pid, p] : processes)
         if (p->state == ProcessState::Exited) ended.push_back(p.get());
     if (ended.size() <= kMaxEndedProcessRecords) return;
-    std::set<u32> held;
-    for (const auto& [h, e] : handles)
-        if (auto* o = e.object->as<ProcessObject>()) held.insert(o->pid);
+    const std::set<u32> held = handles.processesHeld();
     std::sort(ended.begin(), ended.end(),
               [](const Process* a, const Process* b) { return a->exitedSeq < b->exitedSeq; });
     size_t excess = ended.size() - kMaxEndedProcessRecords;
@@ -192,10 +190,7 @@ void Server::cleanupProcess(Process* p)
         p->pidfd = -1;
         descriptorFreed = true;
     }
-    for (auto it = handles.begin(); it != handles.end();) {
-        if (it->second.ownerPid == p->pid) it = handles.erase(it);
-        else ++it;
-    }
+    handles.closeAllOf(p->pid);
     if (clipboard.owner() && !window(clipboard.owner())) clipboard.ownerDestroyed();
     if (display) {
         // Its icons and the pixel memory it shared go with it.
@@ -317,8 +312,8 @@ void Server::onCreateProcess(Connection* c, CreateProcess& req)
         r.tid = p->pid;   // the main thread's id is the process id on this host
         auto o = NewObject(ProcessObject{p->pid});
         u32 owner = c->thread ? c->thread->process->pid : 0;
-        r.process = addHandle(o, owner);
-        r.thread = addHandle(o, owner);
+        r.process = handles.add(o, owner);
+        r.thread = handles.add(o, owner);
     }
     reply(c, r);
 }
@@ -331,7 +326,7 @@ void Server::onOpenProcess(Connection* c, OpenProcess& req)
         r.error = kErrInvalidParameter;
     } else {
         auto o = NewObject(ProcessObject{p->pid});
-        r.handle = addHandle(o, c->thread ? c->thread->process->pid : 0);
+        r.handle = handles.add(o, c->thread ? c->thread->process->pid : 0);
     }
     reply(c, r);
 }
@@ -344,7 +339,7 @@ void Server::onProcessInfo(Connection* c, ProcessInfo& req)
     u32 pid = req.pid;
     if (req.handle == kCurrentProcess && c->thread) pid = c->thread->process->pid;
     else if (req.handle) {
-        ProcessObject* o = object<ProcessObject>(req.handle);
+        ProcessObject* o = handles.find<ProcessObject>(req.handle);
         if (!o) { r.error = kErrInvalidHandle; reply(c, r); return; }
         pid = o->pid;
     }
@@ -365,7 +360,7 @@ void Server::onTerminateProcess(Connection* c, TerminateProcess& req)
     Status r;
     u32 pid = 0;
     if (req.handle == kCurrentProcess && c->thread) pid = c->thread->process->pid;
-    else if (ProcessObject* o = object<ProcessObject>(req.handle)) pid = o->pid;
+    else if (ProcessObject* o = handles.find<ProcessObject>(req.handle)) pid = o->pid;
     Process* p = findProcess(pid);
     if (!p) r.error = kErrInvalidHandle;
     else if (p->state == ProcessState::Exited) r.error = kErrAccessDenied;
@@ -376,7 +371,7 @@ void Server::onTerminateProcess(Connection* c, TerminateProcess& req)
 void Server::onThreadHandle(Connection* c, ThreadHandle&)
 {
     ThreadHandle::Reply r;
-    if (Thread* t = caller(c)) r.handle = addHandle(t->object, t->process->pid);
+    if (Thread* t = caller(c)) r.handle = handles.add(t->object, t->process->pid);
     else r.error = kErrAccessDenied;
     reply(c, r);
 }
@@ -384,11 +379,11 @@ void Server::onThreadHandle(Connection* c, ThreadHandle&)
 void Server::onThreadInfo(Connection* c, ThreadInfo& req)
 {
     ThreadInfo::Reply r;
-    if (ThreadObject* o = object<ThreadObject>(req.handle)) {
+    if (ThreadObject* o = handles.find<ThreadObject>(req.handle)) {
         r.tid = o->tid;
         r.running = o->ended ? 0 : 1;
         r.exitCode = o->ended ? o->exitCode : 259;
-    } else if (ProcessObject* p = object<ProcessObject>(req.handle)) {
+    } else if (ProcessObject* p = handles.find<ProcessObject>(req.handle)) {
         // CreateProcessW's thread handle: the main thread, which ends with its process.
         Process* process = findProcess(p->pid);
         r.tid = p->pid;

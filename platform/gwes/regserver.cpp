@@ -56,7 +56,7 @@ static KeyId KeyOf(Server* s, u32 handle)
 {
     if (handle >= kRootKeyBase && handle < kRootKeyBase + kRootCount)
         return Registry::RootId(static_cast<Root>(handle - kRootKeyBase));
-    RegKeyObject* o = s->object<RegKeyObject>(handle);
+    RegKeyObject* o = s->handles.find<RegKeyObject>(handle);
     return o ? KeyId(o->key) : 0;
 }
 
@@ -75,7 +75,7 @@ void Server::onRegOpen(Connection* c, RegOpen& req)
     if (!id) {
         r.error = u32(why == RegStatus::Ok ? RegStatus::NotFound : why);
     } else {
-        r.key = addHandle(NewObject(RegKeyObject{id}), c->thread ? c->thread->process->pid : 0);
+        r.key = handles.add(NewObject(RegKeyObject{id}), c->thread ? c->thread->process->pid : 0);
         r.created = created;
     }
     reply(c, r);
@@ -88,8 +88,8 @@ void Server::onRegClose(Connection* c, RegClose& req)
         reply(c, r);   // closing a predefined key is harmless
         return;
     }
-    if (!object<RegKeyObject>(req.key) ||
-        !closeHandle(req.key, c->thread ? c->thread->process->pid : 0))
+    if (!handles.find<RegKeyObject>(req.key) ||
+        !handles.close(req.key, c->thread ? c->thread->process->pid : 0))
         r.error = kErrInvalidHandle;
     reply(c, r);
 }

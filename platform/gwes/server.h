@@ -9,6 +9,7 @@
 #include "atom.h"
 #include "clipboard.h"
 #include "input.h"
+#include "object.h"
 #include "power.h"
 
 #include "gfx/Region.h"
@@ -21,7 +22,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
 namespace gwes {
@@ -118,47 +118,6 @@ struct Process {
 constexpr size_t kMaxEndedProcessRecords = 64;
 
 // ---- kernel objects ---------------------------------------------------------------------------
-
-// What a handle refers to: each kind of object with its own fields.
-struct ProcessObject {
-    u32 pid = 0;                    // signalled once that process has exited
-};
-struct ThreadObject {
-    u32 tid = 0;
-    bool ended = false;             // signalled once the thread has ended
-    u32 exitCode = 259;
-};
-struct MutexObject {
-    Thread* owner = nullptr;
-    u32 recursion = 0;
-    bool abandoned = false;         // its owner ended holding it
-};
-struct EventObject {
-    bool manualReset = false;
-    bool signalled = false;
-};
-struct RegKeyObject {
-    u64 key = 0;                    // never signalled; closed with RegCloseKey only
-};
-
-// In the order of the variant's alternatives.
-enum class ObjectKind { Process, Thread, Mutex, Event, RegKey };
-
-struct KernelObject {
-    Text name;                      // mutexes and events may have one
-    std::variant<ProcessObject, ThreadObject, MutexObject, EventObject, RegKeyObject> state;
-    ObjectKind kind() const { return ObjectKind(state.index()); }
-    template <class T> T* as() { return std::get_if<T>(&state); }
-};
-template <class T> std::shared_ptr<KernelObject> NewObject(T state, Text name = {})
-{
-    return std::make_shared<KernelObject>(KernelObject{std::move(name), std::move(state)});
-}
-
-struct HandleEntry {
-    std::shared_ptr<KernelObject> object;
-    u32 ownerPid = 0;               // 0: a control client's handle
-};
 
 // ---- windows ----------------------------------------------------------------------------------
 
@@ -289,9 +248,7 @@ struct Server {
     std::unordered_map<u32, Thread*> threads;
     std::vector<std::unique_ptr<Connection>> connections;
 
-    std::unordered_map<u32, HandleEntry> handles;
-    u32 nextHandle = 0x100;
-    std::map<std::u16string, std::weak_ptr<KernelObject>> namedObjects;   // folded names
+    HandleTable handles;
 
     std::unordered_map<u32, std::unique_ptr<Window>> windows;
     std::vector<Window*> topLevel;  // z-order, front first
@@ -392,15 +349,6 @@ struct Server {
     void softReset();
 
     // ---- kernel objects (object.cpp)
-    u32 addHandle(std::shared_ptr<KernelObject> object, u32 ownerPid);
-    KernelObject* object(u32 handle);
-    // The object of that kind a handle refers to, or null.
-    template <class T> T* object(u32 handle)
-    {
-        KernelObject* o = object(handle);
-        return o ? o->as<T>() : nullptr;
-    }
-    bool closeHandle(u32 handle, u32 callerPid);
     bool objectSignalled(KernelObject* o, Thread* t) const;
     void acquire(KernelObject* o, Thread* t);
     void releaseMutexesOf(Thread* t);
