@@ -27,6 +27,9 @@ struct AppStateRecord {
     int screenDpi = 0;          // horizontal dots per inch; 0 until read
     int displayScale = 1;       // 2 on a 192-dpi screen, else 1: every pixel size is times this
     UINT osVersion = 0;
+    // The system taskbar the windows were made in, while the message loop runs; null before and
+    // after it, and once the taskbar is gone.
+    HWND systemTaskbar = nullptr;
 
     // Title look.
     COLORREF titleColour = 0;           // the colour the title brush was made from

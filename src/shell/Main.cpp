@@ -62,6 +62,7 @@ bool InitApplication()
         return false;
 
     ApplySettings();
+    AppState.systemTaskbar = taskbar;
     return true;
 }
 
@@ -89,6 +90,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    AppState.systemTaskbar = nullptr;   // the windows are destroyed at exit, the taskbar stays
 
     if (AppState.titleBrush) {
         DeleteObject(AppState.titleBrush);

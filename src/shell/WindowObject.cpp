@@ -66,6 +66,13 @@ LRESULT CALLBACK SharedWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     if (msg == WM_DESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         if (object) object->m_hwnd = nullptr;
+        // The windows go with the system taskbar when the shell ends. With nothing left to show
+        // the program ends too, and its single-instance mutex goes with it, so that the start
+        // the shell makes of its StartUp folder when it runs again is a first instance.
+        if (AppState.systemTaskbar && !IsWindow(AppState.systemTaskbar)) {
+            AppState.systemTaskbar = nullptr;
+            PostQuitMessage(0);
+        }
     }
     return result;
 }

@@ -283,3 +283,46 @@ TEST_F(DeviceLimits, TheRegistryRefusesWritesPastItsCapAndTheNextBootKeepsIt)
     dknob = d.running(kDknob)[0];
     expectStillUsable();
 }
+
+// The shell ends under the product: the product's windows go with the system taskbar, so it
+// ends too, with 0, and its single-instance mutex with it. When the shell runs again the product
+// is back in the new taskbar, started by the StartUp folder when it starts automatically and by
+// the user otherwise, and its smart button works.
+TEST_F(DeviceLimits, WhenTheShellEndsTheProductEndsAndComesBackWithTheNextShell)
+{
+    namespace fs = std::filesystem;
+    const fs::path shortcut =
+        fs::path(d.device.dir()) / "fs" / "Windows" / "StartUp" / "Deft Knob.lnk";
+    const std::string target = "\"\\Program Files\\Deft Knob\\dknob.exe\"";
+    for (bool autoStart : {true, false}) {
+        SCOPED_TRACE(autoStart ? "started by the StartUp folder" : "started by the user");
+        fs::remove(shortcut);
+        if (autoStart) std::ofstream(shortcut) << target.size() << '#' << target;
+        uint32_t shell = 0;
+        for (const proto::ProcessRecord& p : d.device.control().processes())
+            if (p.image == u"\\Windows\\shell32.exe" && p.state != proto::kProcessExited)
+                shell = p.pid;
+        ASSERT_NE(shell, 0u);
+        const uint32_t oldTaskbar = d.taskbar();
+
+        d.device.kill(shell);
+        EXPECT_EQ(d.device.waitExit(dknob), 0u) << "the product outlived its windows";
+
+        d.device.run(u"\\Windows\\shell32.exe");
+        d.device.advance(1000ms);
+        if (!autoStart) {
+            EXPECT_TRUE(d.running(kDknob).empty());
+            d.start();
+        }
+        ASSERT_EQ(d.running(kDknob).size(), 1u);
+        dknob = d.running(kDknob)[0];
+        const uint32_t taskbar = d.taskbar();
+        EXPECT_NE(taskbar, oldTaskbar);
+        const Overlay o = d.overlay();
+        EXPECT_EQ(o.windows, 3u);
+        EXPECT_EQ(o.button.parent, taskbar);
+        EXPECT_EQ(o.bar.parent, taskbar);
+        EXPECT_TRUE(o.button.visible);
+        expectStillUsable();
+    }
+}
