@@ -65,21 +65,21 @@ int64_t Server::dropStalledConnections()
         Connection* c = owned.get();
         if (c->fd < 0) continue;
         if (!c->greeted) {
-            if (wall - c->openedWall >= kGreetingTimeoutMs) {
+            if (wall - c->openedWall >= profile.greetingTimeoutMs) {
                 log("dropping a client that did not greet within %lld ms",
-                    static_cast<long long>(kGreetingTimeoutMs));
+                    static_cast<long long>(profile.greetingTimeoutMs));
                 dropConnection(c);
                 continue;
             }
-            due(c->openedWall + kGreetingTimeoutMs);
+            due(c->openedWall + profile.greetingTimeoutMs);
         }
         if (!c->in.empty() && !c->blocked && !c->backedUp()) {
-            if (wall - c->lastInputWall >= kStalledPacketMs) {
+            if (wall - c->lastInputWall >= profile.stalledPacketMs) {
                 log("dropping a client that stopped halfway through a packet");
                 dropConnection(c);
                 continue;
             }
-            due(c->lastInputWall + kStalledPacketMs);
+            due(c->lastInputWall + profile.stalledPacketMs);
         }
     }
     return next < 0 ? -1 : std::max<int64_t>(next, 0);

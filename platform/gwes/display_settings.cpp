@@ -60,6 +60,8 @@ bool LoadProfile(const std::string& path, Profile& p, std::string& error)
                 p.osMajor = std::stoi(v.substr(0, dot));
                 p.osMinor = dot == std::string::npos ? 0 : std::stoi(v.substr(dot + 1));
             } else if (k == "build") p.osBuild = std::stoi(v);
+            else if (k == "greeting_timeout_ms") p.greetingTimeoutMs = std::stoll(v);
+            else if (k == "stalled_packet_ms") p.stalledPacketMs = std::stoll(v);
         } catch (...) {
             error = path + " line " + std::to_string(lineNo) + ": bad number";
             return false;
@@ -70,6 +72,11 @@ bool LoadProfile(const std::string& path, Profile& p, std::string& error)
         error = path + ": screen size, depth or dpi out of range";
         return false;
     }
+    if (p.greetingTimeoutMs < 1 || p.greetingTimeoutMs > 3600000 || p.stalledPacketMs < 1 ||
+        p.stalledPacketMs > 3600000) {
+        error = path + ": a connection timeout is out of range (1 ms to 1 hour)";
+        return false;
+    }
     return true;
 }
 
@@ -78,7 +85,8 @@ bool SaveProfile(const std::string& path, const Profile& p)
     std::ofstream out(path);
     out << "profile=" << p.name << "\nwidth=" << p.width << "\nheight=" << p.height
         << "\ndpi=" << p.dpi << "\nbpp=" << p.bitsPerPixel << "\nos=" << p.osMajor << '.'
-        << p.osMinor << "\nbuild=" << p.osBuild << '\n';
+        << p.osMinor << "\nbuild=" << p.osBuild << "\ngreeting_timeout_ms=" << p.greetingTimeoutMs
+        << "\nstalled_packet_ms=" << p.stalledPacketMs << '\n';
     return bool(out);
 }
 

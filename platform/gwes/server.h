@@ -54,6 +54,11 @@ struct Profile {
     std::string name = "wm6";
     int width = 240, height = 320, dpi = 96, bitsPerPixel = 32;
     int osMajor = 5, osMinor = 2, osBuild = 19202;
+    // A connection that has not greeted by then, or that stops halfway through a packet this
+    // long, is dropped (wall time: a stalled client holds its buffer whatever the device clock
+    // does). device.conf may set both, in milliseconds.
+    int64_t greetingTimeoutMs = 10000;
+    int64_t stalledPacketMs = 30000;
     int scale() const { return dpi == 192 ? 2 : 1; }
 };
 bool LoadProfile(const std::string& path, Profile& profile, std::string& error);
@@ -191,10 +196,6 @@ struct Timer {
 // greeting, the one small packet a greeting is.
 constexpr size_t kMaxPendingOutput = 1u << 20;
 constexpr size_t kMaxGreetingPacket = 4096;
-// A connection that has not greeted by then, or that stops halfway through a packet this long,
-// is dropped (wall time: a stalled client holds its buffer whatever the device clock does).
-constexpr int64_t kGreetingTimeoutMs = 10000;
-constexpr int64_t kStalledPacketMs = 30000;
 
 struct Connection {
     int fd = -1;

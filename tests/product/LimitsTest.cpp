@@ -130,6 +130,18 @@ bool ClosedByServer(int fd)
     }
 }
 
+// Whether the server still holds fd open: what it has sent is read, and then nothing more
+// waits and the stream has not ended.
+bool OpenOnTheServersSide(int fd)
+{
+    uint8_t buf[4096];
+    for (;;) {
+        ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n == 0) return false;
+        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+}
+
 }  // namespace
 
 // Screenshots asked for in a pipeline whose replies are never read: the server stops reading
@@ -180,6 +192,42 @@ TEST_F(DeviceLimits, AClientThatHasNotGreetedCannotHoldMemory)
         close(fd);
     }
     EXPECT_LT(serverRssKb() - before, 16 * 1024);
+    expectStillUsable();
+}
+
+// A client that connects and never greets, and one that greets and stops halfway through a
+// packet, are dropped once the device's connection timeouts have passed (set short here; by
+// default 10 s and 30 s of wall time), and each drop is logged. A client that greeted and only
+// waits between requests stays, as do the programs' own connections.
+TEST_F(DeviceLimits, ClientsThatDoNotGreetOrStopHalfwayThroughAPacketAreDropped)
+{
+    std::ofstream(d.device.dir() + "/device.conf", std::ios::app)
+        << "greeting_timeout_ms=300\nstalled_packet_ms=300\n";
+    d.device.restart();
+    d.device.advance(1000ms);   // the StartUp folder may start the product again
+    if (d.running(kDknob).empty()) d.start();
+    ASSERT_EQ(d.running(kDknob).size(), 1u);
+    dknob = d.running(kDknob)[0];
+
+    const int silent = connect();
+    const int halfway = connect();
+    const int idle = connect();
+    ASSERT_TRUE(silent >= 0 && halfway >= 0 && idle >= 0);
+    ASSERT_TRUE(WriteAll(halfway, ControlHello()));
+    ASSERT_TRUE(WriteAll(idle, ControlHello()));
+    std::vector<uint8_t> part = Packet(uint16_t(proto::Op::Screenshot), {}, 64);
+    part.resize(part.size() + 10, 0);   // 10 of the 64 bytes the header announces
+    ASSERT_TRUE(WriteAll(halfway, part));
+
+    // Each wait ends when the server hangs up, a few tenths of a second from now.
+    EXPECT_TRUE(ClosedByServer(silent));
+    EXPECT_TRUE(ClosedByServer(halfway));
+    EXPECT_TRUE(OpenOnTheServersSide(idle)) << "a client that greeted was dropped";
+    const std::string log = serverLog();
+    EXPECT_NE(log.find("dropping a client that did not greet within 300 ms"), std::string::npos);
+    EXPECT_NE(log.find("dropping a client that stopped halfway through a packet"),
+              std::string::npos);
+    for (int fd : {silent, halfway, idle}) close(fd);
     expectStillUsable();
 }
 
