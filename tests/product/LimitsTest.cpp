@@ -3,10 +3,12 @@
 // hostile load, then checks that a program still starts and the smart button still closes it.
 #include "DknobDevice.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -280,6 +282,63 @@ TEST_F(DeviceLimits, AProgramCannotCloseAnotherProgramsHandles)
     d.device.advance(1000ms);
     EXPECT_EQ(d.running(kDknob), std::vector<uint32_t>{dknob});
     EXPECT_EQ(d.overlay().windows, 3u);
+    expectStillUsable();
+}
+
+// A burst of registry writes on a large registry (13 MB of text): each save writes the whole
+// file, and saves come far enough apart that the writer's requests wait on saving for far less
+// than a third of the burst (saving every 50 ms, they waited about half of it). The burst lasts
+// at least 1.5 s and two saves. A clean shutdown then saves the last write, and the next boot
+// reads everything.
+TEST_F(DeviceLimits, SavingALargeRegistryStaysBoundedUnderAWriteBurst)
+{
+    EXPECT_EQ(d.device.waitExit(d.device.run(kHog, u"values 4 1024")), 0u);
+    ASSERT_EQ(d.device.regDword(kHogReport, u"Values"), 4u);
+
+    // Each save ends with the new file renamed over the old one.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(inotify_add_watch(watch, d.device.dir().c_str(), IN_MOVED_TO), 0);
+    auto savesSeen = [&] {
+        int saves = 0;
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + n;) {
+                const inotify_event* e = reinterpret_cast<const inotify_event*>(p);
+                saves += e->len && std::strcmp(e->name, "registry.reg") == 0;
+                p += sizeof(inotify_event) + e->len;
+            }
+        return saves;
+    };
+
+    using Clock = std::chrono::steady_clock;
+    const std::u16string key = u"HKEY_CURRENT_USER\\Software\\Burst";
+    const Clock::time_point start = Clock::now();
+    Clock::duration waited{};   // what the writes waited past an ordinary round trip
+    int saves = 0;
+    uint32_t writes = 0;
+    while ((saves < 2 || Clock::now() - start < 1500ms) && Clock::now() - start < 20s) {
+        const Clock::time_point before = Clock::now();
+        d.device.regSetDword(key, u"Last", ++writes);
+        const Clock::duration took = Clock::now() - before;
+        if (took > 2ms) waited += took - 2ms;
+        saves += savesSeen();
+    }
+    const Clock::duration burst = Clock::now() - start;
+    close(watch);
+    EXPECT_GE(saves, 2) << "the registry was not saved during the burst";
+    using std::chrono::duration_cast, std::chrono::milliseconds;
+    EXPECT_LT(waited * 3, burst) << "of " << duration_cast<milliseconds>(burst).count()
+                                 << " ms, the writes waited "
+                                 << duration_cast<milliseconds>(waited).count() << " ms for "
+                                 << saves << " saves";
+
+    d.device.restart();
+    EXPECT_EQ(d.device.regDword(key, u"Last"), writes);
+    EXPECT_TRUE(d.device.regBinary(u"HKEY_CURRENT_USER\\Software\\HogValues", u"v3"));
+    d.device.advance(1000ms);   // the StartUp folder may start the product again
+    if (d.running(kDknob).empty()) d.start();
+    ASSERT_EQ(d.running(kDknob).size(), 1u);
+    dknob = d.running(kDknob)[0];
     expectStillUsable();
 }
 
