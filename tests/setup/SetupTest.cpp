@@ -165,6 +165,51 @@ TEST(Setup, RemovalClosesATaskBarThatDoesNotQuitAfterATenthOfASecond)
     }
 }
 
+// The program frozen with its task bar window in the taskbar (a stand-in in its place, stuck on
+// a lock, reading no message): the quit request and WM_CLOSE go unanswered, and the removal
+// ends it, says so, and removes its files. The package then installs and runs again.
+TEST(Setup, RemovalEndsAFrozenProgramAndSaysSo)
+{
+    DknobDevice d;
+    const fs::path program = HostPath(d, "\\Program Files\\Deft Knob\\dknob.exe");
+    fs::copy_file(HostPath(d, "\\Tests\\dkbarstandin.exe"), program,
+                  fs::copy_options::overwrite_existing);
+    const uint32_t frozen = d.device.run(kDknob, u"freeze DKTaskBar");
+    d.device.advance(200ms);
+    ASSERT_TRUE(d.device.isRunning(frozen));
+    const std::u16string barName = u"DKTaskBar";
+    ASSERT_NE(d.device.findWindow(u"DKBarStandIn", &barName), 0u);
+
+    std::vector<std::string> log;
+    control::Result r = d.device.control().uninstall(kPackageName, &log);
+    ASSERT_TRUE(r.ok) << r.error;
+    std::string said;
+    for (const std::string& line : log) said += line + "\n";
+    EXPECT_NE(said.find("\\Program Files\\Deft Knob\\dknob.exe did not quit when asked; it was "
+                        "ended"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(d.device.isRunning(frozen));
+    EXPECT_EQ(d.device.exitCode(frozen), 1u);   // TerminateProcess's code, not its own
+    EXPECT_EQ(d.device.regString(kBarStandInKey, u"Messages"), u"");
+    EXPECT_EQ(d.device.findWindow(u"DKBarStandIn", &barName), 0u);
+    EXPECT_FALSE(fs::exists(program));
+
+    // Installing starts the program again, and its smart button closes a program.
+    ASSERT_TRUE(d.device.control().install(DKNOB_PACKAGE).ok);
+    ASSERT_NE(d.waitForTaskBar(), 0u);
+    d.device.advance(600ms);
+    ASSERT_EQ(d.running(kDknob).size(), 1u);
+    const OverlayWindow button = d.overlay().button;
+    const uint32_t notes = d.device.run(u"\\Windows\\notes.exe");
+    d.device.advance(500ms);
+    ASSERT_EQ(d.device.foregroundTitle(), u"Notes");
+    d.device.tap((button.rect.left + button.rect.right) / 2,
+                 (button.rect.top + button.rect.bottom) / 2);
+    d.device.advance(1000ms);
+    EXPECT_FALSE(d.device.isRunning(notes));
+}
+
 TEST(Setup, RemovalSendsNothingWhenTheProgramDoesNotRun)
 {
     // Names that are not the task bar's: the comparison is exact.

@@ -2,12 +2,13 @@
 // removes the program: a child of the system taskbar with the name the test gives, recording
 // under HKEY_CURRENT_USER\Software\DKBarStandIn what reaches it:
 //
-//   dkbarstandin quit|stay NAME
+//   dkbarstandin quit|stay|freeze NAME
 //
 // "Messages" lists "1225@T" for the quit request and "16@T" for WM_CLOSE, T the device's tick
 // count, separated by commas; "ProgramThere" is 1 when dknob.exe was still installed at the
 // quit request. With quit it ends on the quit request, as dknob does; with stay it ends only on
-// WM_CLOSE.
+// WM_CLOSE; with freeze it makes its window and then waits for an event nobody sets, reading no
+// message again, as a program stuck on a lock does: only the end of its process ends it.
 #include <windows.h>
 
 #include <string>
@@ -85,6 +86,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
                          nullptr, instance, nullptr))
         return 1;
 
+    if (line.substr(0, space) == u"freeze") {
+        WaitForSingleObject(CreateEventW(nullptr, TRUE, FALSE, nullptr), INFINITE);
+        return 3;
+    }
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
     return 0;
