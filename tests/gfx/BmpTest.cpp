@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 
 #include "ImageTestUtil.h"
 #include "gfx/Bmp.h"
@@ -183,6 +184,64 @@ TEST(Bmp, MalformedInputFailsCleanly)
     depth[14 + 14] = 2;  // 2 bits per pixel does not exist
     EXPECT_FALSE(DecodeBmpFile(depth));
     EXPECT_FALSE(DecodeBmp({}));
+}
+
+// A run-length DIB of width x height that is all colour 0: a header, two colours, the end of
+// the bitmap and then 32 KB of slack, so that the stream is long enough for a run-length
+// image of up to 32 million pixels (a reader takes no more than 1,024 pixels for each byte).
+Bytes RleBomb(int width, int height)
+{
+    Bytes b;
+    for (uint32_t v : {40u, uint32_t(width), uint32_t(height)}) Put32(b, v);
+    Put16(b, 1);
+    Put16(b, 8);
+    for (uint32_t v : {1u /* BI_RLE8 */, 0u, 0u, 0u, 2u, 0u}) Put32(b, v);
+    Put32(b, 0);
+    Put32(b, 0x00FFFFFF);
+    for (uint8_t v : {0, 1}) b.push_back(v);   // end of bitmap
+    b.resize(b.size() + 32 * 1024, 0);
+    return b;
+}
+
+long PeakRssKb()
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long kb = -1;
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld", &kb) == 1) break;
+    if (f) std::fclose(f);
+    return kb;
+}
+
+// A DIB whose header describes more than 16 million pixels (kMaxDibPixels) is refused from the
+// header, before any decoding: 32 KB of run-length data stand for 64 MB of pixels here.
+TEST(Bmp, HugeImagesAreRefusedFromTheHeaderBeforeAnyDecoding)
+{
+    struct Case {
+        int width, height;
+    };
+    const Case refused[] = {{4097, 4096}, {4096, 4097}, {16384, 1025}, {16385, 1}, {1, 16385}};
+    if (FILE* reset = std::fopen("/proc/self/clear_refs", "w")) {   // the peak starts from now
+        std::fputs("5", reset);
+        std::fclose(reset);
+    }
+    const long before = PeakRssKb();
+    for (const Case& c : refused) {
+        EXPECT_FALSE(DecodeDib(RleBomb(c.width, c.height))) << c.width << " x " << c.height;
+        EXPECT_FALSE(DecodeBmpFile(MakeBmpFile(RleBomb(c.width, c.height), 40 + 8)))
+            << c.width << " x " << c.height;
+    }
+    EXPECT_LT(PeakRssKb() - before, 16 * 1024) << "a refused image was decoded";
+
+    // At the limit the same data decodes, all of colour 0.
+    for (const Case& c : {Case{16384, 1}, Case{4096, 4096}}) {
+        auto fine = DecodeDib(RleBomb(c.width, c.height));
+        ASSERT_TRUE(fine) << c.width << " x " << c.height;
+        EXPECT_EQ(fine->Width(), c.width);
+        EXPECT_EQ(fine->Height(), c.height);
+        EXPECT_EQ(fine->Get(c.width - 1, c.height - 1), 0u);
+    }
 }
 
 }  // namespace
