@@ -167,6 +167,7 @@ void Server::endProcess(Process* p, u32 exitCode)
         p->exitCode = exitCode;
         p->exitCodeSet = true;
     }
+    p->killed = true;
     kill(pid_t(p->pid), SIGKILL);
 }
 

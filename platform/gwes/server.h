@@ -111,6 +111,7 @@ struct Process {
     ProcessState state = ProcessState::Starting;
     bool exitCodeSet = false;
     u32 exitCode = 259;             // STILL_ACTIVE while running
+    bool killed = false;            // ended from outside; its end has not been seen yet
     int pidfd = -1;
     std::vector<std::unique_ptr<Thread>> threads;
     u32 windows = 0;                // windows its threads made that still exist

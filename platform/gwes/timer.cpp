@@ -56,6 +56,10 @@ bool Server::quiescent(std::string* busy) const
         if (p->state == ProcessState::Starting) return say("process", pid, " is starting");
         if (p->state == ProcessState::Running && p->threads.empty())
             return say("process", pid, " is exiting");
+        // Its threads still wait in the server until the host reports the end: the clock
+        // waits too, so that no wait on the process times out while it is already ending.
+        if (p->state == ProcessState::Running && p->killed)
+            return say("process", pid, " is being ended");
     }
     for (const auto& c : connections)
         if (c->fd >= 0 && !c->greeted) {
