@@ -240,6 +240,70 @@ TEST(ShellFileInfo, IconsOfProgramsAndShortcuts)
     EXPECT_EQ(device.regString(report, u"DisplayName"), u"Notes");
 }
 
+// A program with no icon is asked about again and again (a task list does so at every refresh):
+// whatever another process does to its file or folders shows at the next call. The file and the
+// folders carry times an hour old, as installed files do, so that nothing looks just changed.
+TEST(ShellFileInfo, AnImageWithoutAnIconShowsTheIconOfWhatReplacesIt)
+{
+    namespace fsys = std::filesystem;
+    struct Change {
+        const char* what;
+        void (*apply)(const std::string& fs);
+    };
+    static const std::string kNotesFile = "/Windows/notes.exe";
+    const Change changes[] = {
+        {"nothing changes", [](const std::string&) {}},
+        {"written over in place",
+         [](const std::string& fs) {
+             fsys::copy_file(fs + kNotesFile, fs + "/Apps/plain.exe",
+                             fsys::copy_options::overwrite_existing);
+         }},
+        {"replaced by a rename",
+         [](const std::string& fs) {
+             fsys::copy_file(fs + kNotesFile, fs + "/Apps/new.tmp");
+             fsys::rename(fs + "/Apps/new.tmp", fs + "/Apps/plain.exe");
+         }},
+        {"its folder replaced",
+         [](const std::string& fs) {
+             fsys::rename(fs + "/Apps", fs + "/Old");
+             fsys::create_directory(fs + "/Apps");
+             fsys::copy_file(fs + kNotesFile, fs + "/Apps/plain.exe");
+         }},
+        {"a file of another case comes first",
+         [](const std::string& fs) {
+             fsys::remove(fs + "/Apps/plain.exe");
+             fsys::copy_file(fs + kNotesFile, fs + "/Apps/Plain.exe");
+         }},
+    };
+    const std::u16string report = u"HKEY_CURRENT_USER\\Software\\ShellProbe";
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        TestDevice device;
+        const std::string fs = device.dir() + "/fs";
+        fsys::create_directory(fs + "/Apps");
+        std::ofstream(fs + "/Apps/plain.exe") << "not an image";
+        const auto old = fsys::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const char* p : {"/Apps/plain.exe", "/Apps", ""}) fsys::last_write_time(fs + p, old);
+
+        const uint32_t probe = device.run(u"\\Tests\\shellprobe.exe", u"again 101 \\Apps\\plain.exe");
+        for (int i = 0; i < 100 && !device.regDword(report, u"Waiting"); ++i) device.advance(100ms);
+        ASSERT_EQ(device.regDword(report, u"Waiting"), 1u);
+        EXPECT_EQ(device.regDword(report, u"First"), 0u);
+        EXPECT_EQ(device.regDword(report, u"FirstError"), 1812u);   // no resources in it
+        EXPECT_EQ(device.regDword(report, u"Again"), 0u);
+        EXPECT_EQ(device.regDword(report, u"AgainError"), 1812u);
+
+        c.apply(fs);
+        device.regSetDword(report, u"Go", 1);
+        const bool changed = &c != &changes[0];
+        EXPECT_EQ(device.waitExit(probe), changed ? 1u : 0u);
+        EXPECT_EQ(device.regDword(report, u"Error"), changed ? 0u : 1812u);
+        if (changed) {
+            EXPECT_EQ(device.regDword(report, u"Pixel"), kNotesSheet);
+        }
+    }
+}
+
 TEST(ShellFileInfo, SmallIconsFollowTheScreensDensity)
 {
     TestDevice device("wm6-vga");

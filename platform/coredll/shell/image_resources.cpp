@@ -15,18 +15,28 @@ namespace {
 
 struct FileReader {
     HANDLE file;
+    bool failed = false;   // a seek or read failed, as opposed to the file ending
 };
 
 bool ReadFileAt(void* context, uint64_t offset, size_t size, uint8_t* out)
 {
-    HANDLE file = static_cast<FileReader*>(context)->file;
+    FileReader* reader = static_cast<FileReader*>(context);
+    HANDLE file = reader->file;
     LONG high = LONG(offset >> 32);
+    SetLastError(NO_ERROR);
     DWORD low = SetFilePointer(file, LONG(offset & 0xFFFFFFFF), &high, FILE_BEGIN);
-    if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return false;
+    if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
+        reader->failed = true;
+        return false;
+    }
     while (size > 0) {
         DWORD chunk = DWORD(std::min<size_t>(size, 1u << 20));
         DWORD got = 0;
-        if (!ReadFile(file, out, chunk, &got, nullptr) || got == 0) return false;
+        if (!ReadFile(file, out, chunk, &got, nullptr)) {
+            reader->failed = true;
+            return false;
+        }
+        if (got == 0) return false;
         out += got;
         size -= got;
     }
@@ -35,8 +45,11 @@ bool ReadFileAt(void* context, uint64_t offset, size_t size, uint8_t* out)
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> ReadImageResources(LPCWSTR cePath)
+std::optional<std::vector<uint8_t>> ReadImageResources(LPCWSTR cePath, bool* readFailed)
 {
+    bool ignored = false;
+    bool& failed = readFailed ? *readFailed : ignored;
+    failed = true;
     HANDLE file = CreateFileW(cePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -47,15 +60,16 @@ std::optional<std::vector<uint8_t>> ReadImageResources(LPCWSTR cePath)
     if (low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR) {
         FileReader reader{file};
         bytes = FindEmbeddedResources(ReadFileAt, &reader, (uint64_t(high) << 32) | low);
+        failed = reader.failed;
     }
     CloseHandle(file);
     if (!bytes) SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return bytes;
 }
 
-HICON LoadImageIcon(LPCWSTR cePath, int iconId, int cx, int cy)
+HICON LoadImageIcon(LPCWSTR cePath, int iconId, int cx, int cy, bool* readFailed)
 {
-    auto resources = ReadImageResources(cePath);
+    auto resources = ReadImageResources(cePath, readFailed);
     if (!resources) return nullptr;
     std::vector<res::ResId> groups = IconGroups(*resources);
     const res::ResId* group = nullptr;

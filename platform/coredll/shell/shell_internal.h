@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "shell/shortcut_text.h"
 
@@ -22,7 +23,7 @@ std::optional<Shortcut> ReadShortcutFile(LPCWSTR path);
 std::u16string ResolveImagePath(const std::u16string& image);
 
 // Whether the path's last name ends in ext (".lnk"), in any case.
-bool HasExtension(const std::u16string& path, std::u16string_view ext);
+bool HasExtension(std::u16string_view path, std::u16string_view ext);
 
 // A shortcut to a shortcut to ...: following them ends after this many.
 constexpr int kMaxShortcutHops = 4;

@@ -39,12 +39,13 @@ std::optional<Shortcut> ReadShortcutFile(LPCWSTR path)
     return shortcut;
 }
 
-bool HasExtension(const std::u16string& path, std::u16string_view ext)
+bool HasExtension(std::u16string_view path, std::u16string_view ext)
 {
     size_t slash = path.find_last_of(u'\\');
     size_t dot = path.find_last_of(u'.');
-    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return false;
-    return base::EqualsNoCase(std::u16string_view(path).substr(dot), ext);
+    if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
+        return false;
+    return base::EqualsNoCase(path.substr(dot), ext);
 }
 
 std::u16string ResolveImagePath(const std::u16string& image)

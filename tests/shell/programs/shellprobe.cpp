@@ -2,7 +2,9 @@
 // with FLAGS (hexadecimal) and reports under HKEY_CURRENT_USER\Software\ShellProbe: Result,
 // the icon's Width and Height, its Pixel at a quarter of its size (0x00BBGGRR) and the
 // DisplayName. The exit code is the result. "execute VERB PATH" calls ShellExecuteEx and
-// reports Result, Error and InstApp.
+// reports Result, Error and InstApp. "again FLAGS PATH" asks twice (First, FirstError, Again,
+// AgainError), sets Waiting, waits for a value Go, then asks a third time as "FLAGS PATH" does,
+// with its Error.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -57,12 +59,31 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int)
         RegCloseKey(g_report);
         return 0;
     }
+    const bool again = wcsncmp(commandLine, TEXT("again "), 6) == 0;
     LPWSTR path = nullptr;
-    UINT flags = UINT(wcstoul(commandLine, &path, 16));
+    UINT flags = UINT(wcstoul(again ? commandLine + 6 : commandLine, &path, 16));
     while (*path == ' ') ++path;
     SHFILEINFO info = {};
+    if (again) {
+        const LPCWSTR names[][2] = {{TEXT("First"), TEXT("FirstError")},
+                                    {TEXT("Again"), TEXT("AgainError")}};
+        for (const auto& name : names) {
+            DWORD_PTR earlier = SHGetFileInfo(path, 0, &info, sizeof info, flags);
+            Report(name[0], DWORD(earlier));
+            Report(name[1], earlier ? 0 : GetLastError());
+            if (earlier && (flags & SHGFI_ICON)) DestroyIcon(info.hIcon);
+        }
+        Report(TEXT("Waiting"), 1);
+        DWORD go = 0, size = sizeof go;
+        while (RegQueryValueExW(g_report, TEXT("Go"), nullptr, nullptr,
+                                reinterpret_cast<BYTE*>(&go), &size) != ERROR_SUCCESS) {
+            size = sizeof go;
+            Sleep(100);
+        }
+    }
     DWORD_PTR result = SHGetFileInfo(path, 0, &info, sizeof info, flags);
     Report(TEXT("Result"), DWORD(result));
+    Report(TEXT("Error"), result ? 0 : GetLastError());
     if (result && (flags & SHGFI_ICON)) {
         ReportIcon(info.hIcon);
         DestroyIcon(info.hIcon);
