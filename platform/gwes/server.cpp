@@ -125,86 +125,101 @@ bool Server::eventsPending() const
 void Server::run()
 {
     bootShell();
-    epoll_event events[64];
-    while (!power.shuttingDown()) {
-        updateClock();
-        fireTimers();
-        checkWaits();
-        stepClock();
-        if (pruneDue) pruneEndedProcesses();
-        if (power.takeReset()) {
-            softReset();
-            continue;
-        }
-        for (size_t i = 0; i < connections.size(); ++i) {
-            Connection* c = connections[i].get();
-            if (c->fd >= 0 && !c->blocked && !c->backedUp() && c->in.size() >= kHeaderSize)
-                processInput(c);
-        }
-        const int64_t stallDue = dropStalledConnections();
-        for (auto& c : connections) {
-            flush(c.get());
-            if (c->closing && c->out.empty()) dropConnection(c.get());
-        }
-        std::erase_if(connections, [](const std::unique_ptr<Connection>& c) {
-            return c->fd < 0;
-        });
-        saveRegistry(false);
-
-        int timeout = -1;
-        if (!virtualTime) {
-            int64_t d = nextDeadline();
-            if (d >= 0) timeout = int(std::max<int64_t>(0, std::min<int64_t>(d - now, 1000)));
-        }
-        for (auto& c : connections) {
-            if (c->advanceTarget >= 0 && !virtualTime) {
-                int left = int(std::max<int64_t>(0, c->advanceTarget - now));
-                timeout = timeout < 0 ? left : std::min(timeout, left);
-            }
-            if (c->wallDeadline >= 0) {
-                int64_t left = std::max<int64_t>(0, c->wallDeadline - wallMs());
-                timeout = timeout < 0 ? int(left) : std::min(timeout, int(left));
-            }
-        }
-        if (registry->Dirty()) {
-            int due = int(std::max<int64_t>(0, lastRegistrySave + registrySaveDelay() - wallMs()));
-            timeout = timeout < 0 ? due : std::min(timeout, due);
-        }
-        if (stallDue >= 0) timeout = timeout < 0 ? int(stallDue) : std::min(timeout, int(stallDue));
-        if (acceptPaused) {
-            // Listens again once a connection closed, and now and then anyway: a descriptor may
-            // free without one (a process's, a registry save's file).
-            int64_t left = std::max<int64_t>(0, acceptRetryWall - wallMs());
-            if (descriptorFreed || left == 0) resumeAccepting();
-            else timeout = timeout < 0 ? int(left) : std::min(timeout, int(left));
-        }
-
-        int n = epoll_wait(epollFd, events, 64, timeout);
-        if (n < 0 && errno != EINTR) break;
-        updateClock();
-        for (int i = 0; i < n; ++i) {
-            uint64_t tag = events[i].data.u64;
-            if (tag == kTagListen) {
-                acceptClient();
-            } else if (tag & kTagPidBase) {
-                Process* p = findProcess(u32(tag - kTagPidBase));
-                if (p) onProcessExit(p, -1);
-            } else {
-                auto* c = reinterpret_cast<Connection*>(tag);
-                bool known = false;
-                for (auto& k : connections) known |= k.get() == c;
-                if (!known) continue;
-                if (events[i].events & EPOLLOUT) onWritable(c);
-                if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) onReadable(c);
-            }
-        }
-    }
+    while (!power.shuttingDown()) turn(-1);
     // Shut down: every device process ends, the registry is saved.
     for (auto& [pid, p] : processes)
         if (p->state != ProcessState::Exited) kill(int(pid), SIGKILL);
     saveRegistry(true);
     for (auto& c : connections) flush(c.get());
     unlink(socketPath.c_str());
+}
+
+void Server::turn(int maxWaitMs)
+{
+    epoll_event events[64];
+    updateClock();
+    fireTimers();
+    checkWaits();
+    stepClock();
+    if (pruneDue) pruneEndedProcesses();
+    if (power.takeReset()) {
+        softReset();
+        return;
+    }
+    for (size_t i = 0; i < connections.size(); ++i) {
+        Connection* c = connections[i].get();
+        if (c->fd >= 0 && !c->blocked && !c->backedUp() && c->in.size() >= kHeaderSize)
+            processInput(c);
+    }
+    const int64_t stallDue = dropStalledConnections();
+    for (auto& c : connections) {
+        flush(c.get());
+        if (c->closing && c->out.empty()) dropConnection(c.get());
+    }
+    std::erase_if(connections, [](const std::unique_ptr<Connection>& c) {
+        return c->fd < 0;
+    });
+    saveRegistry(false);
+
+    int timeout = -1;
+    if (!virtualTime) {
+        int64_t d = nextDeadline();
+        if (d >= 0) timeout = int(std::max<int64_t>(0, std::min<int64_t>(d - now, 1000)));
+    }
+    for (auto& c : connections) {
+        if (c->advanceTarget >= 0 && !virtualTime) {
+            int left = int(std::max<int64_t>(0, c->advanceTarget - now));
+            timeout = timeout < 0 ? left : std::min(timeout, left);
+        }
+        if (c->wallDeadline >= 0) {
+            int64_t left = std::max<int64_t>(0, c->wallDeadline - wallMs());
+            timeout = timeout < 0 ? int(left) : std::min(timeout, int(left));
+        }
+    }
+    if (registry->Dirty()) {
+        int due = int(std::max<int64_t>(0, lastRegistrySave + registrySaveDelay() - wallMs()));
+        timeout = timeout < 0 ? due : std::min(timeout, due);
+    }
+    if (stallDue >= 0) timeout = timeout < 0 ? int(stallDue) : std::min(timeout, int(stallDue));
+    if (acceptPaused) {
+        // Listens again once a connection closed, and now and then anyway: a descriptor may
+        // free without one (a process's, a registry save's file).
+        int64_t left = std::max<int64_t>(0, acceptRetryWall - wallMs());
+        if (descriptorFreed || left == 0) resumeAccepting();
+        else timeout = timeout < 0 ? int(left) : std::min(timeout, int(left));
+    }
+
+    if (maxWaitMs >= 0) timeout = timeout < 0 ? maxWaitMs : std::min(timeout, maxWaitMs);
+    int n = epoll_wait(epollFd, events, 64, timeout);
+    if (n < 0 && errno != EINTR) { power.requestShutdown(); return; }
+    updateClock();
+    for (int i = 0; i < n; ++i) {
+        uint64_t tag = events[i].data.u64;
+        if (tag == kTagListen) {
+            acceptClient();
+        } else if (tag & kTagPidBase) {
+            Process* p = findProcess(u32(tag - kTagPidBase));
+            if (p) onProcessExit(p, -1);
+        } else {
+            auto* c = reinterpret_cast<Connection*>(tag);
+            bool known = false;
+            for (auto& k : connections) known |= k.get() == c;
+            if (!known) continue;
+            if (events[i].events & EPOLLOUT) onWritable(c);
+            if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) onReadable(c);
+        }
+    }
+}
+
+Server::~Server()
+{
+    for (auto& c : connections)
+        if (c->fd >= 0) close(c->fd);
+    for (auto& [pid, p] : processes)
+        if (p->pidfd >= 0) close(p->pidfd);
+    if (status) munmap(status, kStatusPageSize);
+    if (listenFd >= 0) close(listenFd);
+    if (epollFd >= 0) close(epollFd);
 }
 
 }  // namespace gwes

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "describe.h"
+#include "profile.h"
 #include "protocol.h"
 #include "registry/registry.h"
 
@@ -310,8 +311,15 @@ struct Server {
     std::vector<Tracer> tracers;
 
     // ---- loop (server.cpp)
+    Server() = default;
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+    ~Server();   // closes what start() opened; device processes are not ended
     bool start(std::string& error);
-    void run();
+    void run();   // boots the shell and turns the loop until shutdown
+    // One pass of the loop: timers, waits and the clock, pending requests, replies, then the
+    // events that come within maxWaitMs (-1: as long as nothing is due).
+    void turn(int maxWaitMs);
     void log(const char* fmt, ...);
     int64_t wallMs() const;
     void updateClock();
