@@ -49,23 +49,6 @@ constexpr u32 kErrFileNotFound = 2, kErrPathNotFound = 3, kErrAccessDenied = 5,
               kErrBadKey = 1010, kErrInvalidWindowHandle = 1400, kErrTimeout = 1460,
               kErrClipboardNotOpen = 1418, kErrNotSupported = 50, kErrBusy = 170;
 
-// ---- device profile ---------------------------------------------------------------------------
-
-struct Profile {
-    std::string name = "wm6";
-    int width = 240, height = 320, dpi = 96, bitsPerPixel = 32;
-    int osMajor = 5, osMinor = 2, osBuild = 19202;
-    // A connection that has not greeted by then, or that stops halfway through a packet this
-    // long, is dropped (wall time: a stalled client holds its buffer whatever the device clock
-    // does). device.conf may set both, in milliseconds.
-    int64_t greetingTimeoutMs = 10000;
-    int64_t stalledPacketMs = 30000;
-    int scale() const { return dpi == 192 ? 2 : 1; }
-};
-bool LoadProfile(const std::string& path, Profile& profile, std::string& error);
-bool SaveProfile(const std::string& path, const Profile& profile);
-bool ProfileByName(const std::string& name, Profile& profile);
-
 // ---- blocking waits ---------------------------------------------------------------------------
 
 enum class WaitKind { None, GetMessage, Send, Sleep, Objects };
