@@ -1,5 +1,6 @@
 // The text helpers that go through the device's file calls, apart from the others so that
 // those build without the device.
+#include "InstallRecord.h"
 #include "Text.h"
 
 namespace wceload {
@@ -62,6 +63,45 @@ bool WriteWholeFile(const std::u16string& path, std::string_view bytes)
         SetLastError(error);
     }
     return ok;
+}
+
+// ---- the installer's records
+
+namespace {
+
+constexpr size_t kMaxRecordBytes = 4 * 1024 * 1024;
+
+}  // namespace
+
+RecordState ReadRecord(const std::u16string& packageName, InstallRecord* record, std::string* why)
+{
+    *record = InstallRecord{};
+    std::u16string path = RecordPath(packageName);
+    auto bytes = ReadWholeFile(path, kMaxRecordBytes);
+    if (!bytes) {
+        // A replacement interrupted between removing the old file and renaming the new one.
+        bytes = ReadWholeFile(path + u".new", kMaxRecordBytes);
+        if (!bytes) {
+            DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+                return RecordState::Missing;
+            *why = "cannot read " + Narrow(path) + " (error " + std::to_string(error) + ")";
+            return RecordState::Damaged;
+        }
+    }
+    return ParseRecord(*bytes, packageName, path, record, why);
+}
+
+bool WriteRecord(const InstallRecord& record)
+{
+    return WriteWholeFile(RecordPath(record.name), FormatRecord(record));
+}
+
+void RemoveRecord(const std::u16string& packageName)
+{
+    std::u16string path = RecordPath(packageName);
+    DeleteFileW(path.c_str());
+    DeleteFileW((path + u".new").c_str());
 }
 
 }  // namespace wceload

@@ -10,8 +10,6 @@ namespace wceload {
 
 namespace {
 
-constexpr size_t kMaxRecordBytes = 4 * 1024 * 1024;
-
 const struct {
     ItemKind kind;
     const char16_t* key;
@@ -67,23 +65,11 @@ std::u16string SetupLibraryCopyPath(const std::u16string& packageName)
     return JoinPath(kAppMgrFolder, packageName + u".dll");
 }
 
-RecordState ReadRecord(const std::u16string& packageName, InstallRecord* record, std::string* why)
+RecordState ParseRecord(std::string_view bytes, const std::u16string& packageName,
+                        const std::u16string& path, InstallRecord* record, std::string* why)
 {
     *record = InstallRecord{};
-    std::u16string path = RecordPath(packageName);
-    auto bytes = ReadWholeFile(path, kMaxRecordBytes);
-    if (!bytes) {
-        // A replacement interrupted between removing the old file and renaming the new one.
-        bytes = ReadWholeFile(path + u".new", kMaxRecordBytes);
-        if (!bytes) {
-            DWORD error = GetLastError();
-            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-                return RecordState::Missing;
-            *why = "cannot read " + Narrow(path) + " (error " + std::to_string(error) + ")";
-            return RecordState::Damaged;
-        }
-    }
-    auto text = DecodeUtf8(*bytes);
+    auto text = DecodeUtf8(bytes);
     if (!text) {
         *why = Narrow(path) + " is not UTF-8 text";
         return RecordState::Damaged;
@@ -144,7 +130,7 @@ RecordState ReadRecord(const std::u16string& packageName, InstallRecord* record,
     return RecordState::Read;
 }
 
-bool WriteRecord(const InstallRecord& record)
+std::string FormatRecord(const InstallRecord& record)
 {
     std::u16string text =
         u"# What the installer made for this package; removal deletes exactly this.\n";
@@ -156,14 +142,7 @@ bool WriteRecord(const InstallRecord& record)
         if (item.kind == ItemKind::Value) text += u"|" + item.name;
         text += u"\n";
     }
-    return WriteWholeFile(RecordPath(record.name), EncodeUtf8(text));
-}
-
-void RemoveRecord(const std::u16string& packageName)
-{
-    std::u16string path = RecordPath(packageName);
-    DeleteFileW(path.c_str());
-    DeleteFileW((path + u".new").c_str());
+    return EncodeUtf8(text);
 }
 
 }  // namespace wceload

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wceload {
@@ -45,6 +46,12 @@ std::u16string RecordPath(const std::u16string& packageName);
 std::u16string SetupLibraryCopyPath(const std::u16string& packageName);
 
 enum class RecordState { Missing, Read, Damaged };
+// The record's text (read from `path`, which errors name): Read when every line is good and the
+// record is packageName's, Damaged (why says which line) otherwise; never Missing.
+RecordState ParseRecord(std::string_view bytes, const std::u16string& packageName,
+                        const std::u16string& path, InstallRecord* record, std::string* why);
+std::string FormatRecord(const InstallRecord& record);   // the text ParseRecord reads
+// The file's, from the device (Files.cpp).
 RecordState ReadRecord(const std::u16string& packageName, InstallRecord* record, std::string* why);
 bool WriteRecord(const InstallRecord& record);
 void RemoveRecord(const std::u16string& packageName);
