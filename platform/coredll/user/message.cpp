@@ -1,6 +1,7 @@
 // Messages: posting, sending (with marshalling across processes), the queue and dispatch.
 #include "../client.h"
 #include "controls/controls.h"
+#include "copydata.h"
 
 #include <cstring>
 
@@ -15,18 +16,9 @@ bool Marshal(UINT msg, WPARAM wp, LPARAM lp, proto::Bytes& data, bool& ok)
 {
     ok = true;
     switch (msg) {
-    case WM_COPYDATA: {
-        auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-        if (!cds) { ok = false; return true; }
-        uint64_t tag = cds->dwData;
-        uint32_t size = cds->cbData;
-        if (size && !cds->lpData) { ok = false; return true; }
-        data.resize(12 + size);
-        std::memcpy(data.data(), &tag, 8);
-        std::memcpy(data.data() + 8, &size, 4);
-        if (size) std::memcpy(data.data() + 12, cds->lpData, size);
+    case WM_COPYDATA:
+        ok = EncodeCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lp), data);
         return true;
-    }
     case WM_SETTEXT: {
         auto* text = reinterpret_cast<LPCWSTR>(lp);
         if (!text) return true;
@@ -72,17 +64,9 @@ proto::Event HandleIncoming(const proto::SentRecord& sent, bool resume, const pr
             result = LRESULT(uint32_t(SetWindowLongW(hwnd, int(wp), LONG(lp))));
             break;
         case WM_COPYDATA: {
-            if (sent.data.size() < 12) break;
             COPYDATASTRUCT cds{};
-            uint64_t tag;
-            uint32_t size;
-            std::memcpy(&tag, sent.data.data(), 8);
-            std::memcpy(&size, sent.data.data() + 8, 4);
-            if (size != sent.data.size() - 12) break;
-            std::vector<uint8_t> copy(sent.data.begin() + 12, sent.data.end());
-            cds.dwData = ULONG_PTR(tag);
-            cds.cbData = size;
-            cds.lpData = size ? copy.data() : nullptr;
+            std::vector<uint8_t> copy;
+            if (!DecodeCopyData(sent.data, &cds, copy)) break;
             result = CallLocalWindow(hwnd, msg, wp, LPARAM(&cds));
             break;
         }

@@ -10,7 +10,14 @@
 namespace programs {
 
 // Sends text to the window (SendMessageW, so it has been handled on return).
-LRESULT SendTextCopyData(HWND to, ULONG_PTR request, const std::u16string& text);
+inline LRESULT SendTextCopyData(HWND to, ULONG_PTR request, const std::u16string& text)
+{
+    COPYDATASTRUCT data = {};
+    data.dwData = request;
+    data.cbData = DWORD((text.size() + 1) * sizeof(WCHAR));
+    data.lpData = const_cast<char16_t*>(text.c_str());
+    return SendMessageW(to, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+}
 
 // The text of a WM_COPYDATA sent so, up to its first NUL within cbData. False for another
 // request, more than maxBytes, or a size without data: the data came from another process and
