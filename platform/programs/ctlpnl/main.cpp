@@ -13,6 +13,7 @@
 
 #include "common/Paint.h"
 #include "common/Window.h"
+#include "Argument.h"
 #include "resource.h"
 
 #include <string>
@@ -24,7 +25,6 @@ constexpr WCHAR kPageClass[] = TEXT("CtlPnlRunningPrograms");
 constexpr WCHAR kSettingsClass[] = TEXT("CtlPnlSettings");
 constexpr WCHAR kPageTitle[] = TEXT("Memory");
 constexpr WCHAR kSettingsTitle[] = TEXT("Settings");
-constexpr WCHAR kRunningProgramsApplet[] = TEXT("cplmain.cpl,4,2");
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 1000;
 constexpr UINT kAfterStopMs = 300;   // time for a stopped program to go before the list is read
@@ -279,23 +279,13 @@ LRESULT CALLBACK SettingsProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-bool IsRunningProgramsApplet(const WCHAR* line)
-{
-    if (!line) return false;
-    while (*line == ' ' || *line == '\t') ++line;
-    size_t n = wcslen(kRunningProgramsApplet);
-    if (_wcsnicmp(line, kRunningProgramsApplet, n) != 0) return false;
-    for (line += n; *line; ++line)
-        if (*line != ' ' && *line != '\t') return false;
-    return true;
-}
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
 {
     g_instance = instance;
-    bool runningPrograms = IsRunningProgramsApplet(commandLine);
+    bool runningPrograms = ctlpnl::IsRunningProgramsApplet(commandLine);
     // One control panel at a time: a second start brings the first forward.
     if (HWND running = FindWindowW(kPageClass, nullptr)) {
         SetForegroundWindow(running);

@@ -12,6 +12,7 @@
 #include "common/DragScroll.h"
 #include "common/Paint.h"
 #include "common/Window.h"
+#include "Argument.h"
 #include "resource.h"
 
 #include <algorithm>
@@ -60,21 +61,6 @@ std::u16string Parent(const std::u16string& folder)
 }
 
 // A folder path in the explorer's form: leading backslash, no trailing one, no empty parts.
-std::u16string Normalize(const WCHAR* path)
-{
-    std::u16string out;
-    for (const WCHAR* p = path; *p; ++p) {
-        WCHAR c = *p == '/' ? WCHAR('\\') : *p;
-        if (c == '\\' && (out.empty() || out.back() == '\\')) {
-            if (out.empty()) out += c;
-            continue;
-        }
-        out += c;
-    }
-    if (out.empty() || out[0] != '\\') out.insert(out.begin(), u'\\');
-    while (out.size() > 1 && out.back() == '\\') out.pop_back();
-    return out;
-}
 
 void Load(const std::u16string& folder)
 {
@@ -233,7 +219,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show)
     g_font = programs::CreateTahomaFont(12 * g_scale);
     g_bold = programs::CreateTahomaFont(12 * g_scale, FW_BOLD);
 
-    std::u16string start = Normalize(commandLine && *commandLine ? commandLine : kStartFolder);
+    std::u16string start =
+        fexplore::Normalize(commandLine && *commandLine ? commandLine : kStartFolder);
     DWORD attributes = GetFileAttributesW(start.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         start = u"\\";

@@ -10,6 +10,7 @@
 
 #include "common/Paint.h"
 #include "common/Window.h"
+#include "Argument.h"
 #include "resource.h"
 
 #ifndef WS_EX_CAPTIONOKBTN
@@ -24,65 +25,10 @@ constexpr WCHAR kTitle[] = TEXT("Notes");
 constexpr WCHAR kText[] = TEXT("Tap here to write. Ctrl+Q quits.");
 constexpr WCHAR kCtrlQ = 0x11;
 
-struct Options {
-    int closeExitCode = 0;
-    bool okButton = false;
-};
 
-Options g_options;
+notes::Options g_options;
 int g_exitCode = 0;
 
-bool IsSpace(WCHAR c) { return c == ' ' || c == '\t'; }
-
-// The next blank-separated word of the command line.
-const WCHAR* NextWord(const WCHAR* p, const WCHAR** end)
-{
-    while (*p && IsSpace(*p)) ++p;
-    const WCHAR* q = p;
-    while (*q && !IsSpace(*q)) ++q;
-    *end = q;
-    return p;
-}
-
-bool WordIs(const WCHAR* begin, const WCHAR* end, const WCHAR* word)
-{
-    while (begin < end && *word && *begin == *word) {
-        ++begin;
-        ++word;
-    }
-    return begin == end && !*word;
-}
-
-bool ParseNumber(const WCHAR* begin, const WCHAR* end, int* value)
-{
-    bool negative = begin < end && *begin == '-';
-    if (negative) ++begin;
-    if (begin == end || end - begin > 9) return false;
-    int n = 0;
-    for (; begin < end; ++begin) {
-        if (*begin < '0' || *begin > '9') return false;
-        n = n * 10 + (*begin - '0');
-    }
-    *value = negative ? -n : n;
-    return true;
-}
-
-Options ParseOptions(const WCHAR* line)
-{
-    Options options;
-    if (!line) return options;
-    const WCHAR* end;
-    for (const WCHAR* word = NextWord(line, &end); word != end; word = NextWord(end, &end)) {
-        if (WordIs(word, end, TEXT("-okbutton"))) {
-            options.okButton = true;
-        } else if (WordIs(word, end, TEXT("-exitcode"))) {
-            const WCHAR* valueEnd;
-            const WCHAR* value = NextWord(end, &valueEnd);
-            if (ParseNumber(value, valueEnd, &options.closeExitCode)) end = valueEnd;
-        }
-    }
-    return options;
-}
 
 void Quit(HWND hwnd, int exitCode)
 {
@@ -138,7 +84,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show)
 {
-    g_options = ParseOptions(commandLine);
+    g_options = notes::ParseOptions(commandLine);
 
     HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     DWORD exStyle = g_options.okButton ? WS_EX_CAPTIONOKBTN : 0;

@@ -385,6 +385,18 @@ private:
     std::vector<List> lists_;
 };
 
+bool HasDotDot(const std::u16string& path)
+{
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of(u"\\/", start);
+        if (end == std::u16string::npos) end = path.size();
+        if (path.compare(start, end - start, u"..") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool Document::FindAnchor(std::u16string_view name, size_t* block) const
@@ -419,6 +431,14 @@ HelpTarget SplitTarget(std::u16string_view argument)
     if (hash != std::u16string_view::npos)
         target.anchor = std::u16string(argument.substr(hash + 1));
     return target;
+}
+
+std::u16string ResolveFile(const std::u16string& file, const std::u16string& folder)
+{
+    if (file.empty() || file.find_first_of(u"/:") != std::u16string::npos) return u"";
+    if (file[0] == u'\\') return file;
+    if (HasDotDot(file)) return u"";
+    return folder + u"\\" + file;
 }
 
 }  // namespace peghelp

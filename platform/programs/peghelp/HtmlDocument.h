@@ -64,4 +64,8 @@ struct HelpTarget {
 };
 HelpTarget SplitTarget(std::u16string_view argument);
 
+// The CE path of a help file named by an argument or a link, a relative name in `folder`; empty
+// when it is no file name (a URL, or a name with "..").
+std::u16string ResolveFile(const std::u16string& file, const std::u16string& folder);
+
 }  // namespace peghelp

@@ -90,27 +90,6 @@ Document Message(const std::u16string& text)
     return doc;
 }
 
-bool HasDotDot(const std::u16string& path)
-{
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of(u"\\/", start);
-        if (end == std::u16string::npos) end = path.size();
-        if (path.compare(start, end - start, u"..") == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// The CE path of a help file named by an argument or a link; empty when it is no file name.
-std::u16string ResolveFile(const std::u16string& file, const std::u16string& folder)
-{
-    if (file.empty() || file.find_first_of(u"/:") != std::u16string::npos) return u"";
-    if (file[0] == u'\\') return file;
-    if (HasDotDot(file)) return u"";
-    return folder + u"\\" + file;
-}
-
 std::u16string FolderOf(const std::u16string& path)
 {
     size_t slash = path.find_last_of(u'\\');
@@ -360,8 +339,9 @@ void Open(const std::u16string& target, bool remember)
 {
     peghelp::HelpTarget t = peghelp::SplitTarget(target);
     std::u16string folder = g_page.path.empty() ? kHelpFolder : FolderOf(g_page.path);
-    std::u16string path = t.file.empty() && !g_page.path.empty() ? g_page.path
-                                                                  : ResolveFile(t.file, folder);
+    std::u16string path = t.file.empty() && !g_page.path.empty()
+                              ? g_page.path
+                              : peghelp::ResolveFile(t.file, folder);
     if (remember) Remember();
     if (path != g_page.path || path.empty()) Load(path);
     ShowAnchor(t.anchor);

@@ -13,6 +13,7 @@
 #include "common/CopyData.h"
 #include "common/Paint.h"
 #include "common/Window.h"
+#include "Argument.h"
 #include "resource.h"
 
 #include <algorithm>
@@ -20,7 +21,8 @@
 
 namespace {
 
-enum View { kContacts, kCalendar, kTasks, kViewCount };
+using poutlook::View;
+using poutlook::kContacts, poutlook::kCalendar, poutlook::kTasks, poutlook::kViewCount;
 
 constexpr WCHAR kServerClass[] = TEXT("PoutlookServer");
 constexpr ULONG_PTR kOpenViewRequest = 0x504F5631;   // WM_COPYDATA dwData of a second start
@@ -233,28 +235,13 @@ LRESULT CALLBACK TasksProc(HWND h, UINT m, WPARAM w, LPARAM l)
 
 struct ViewClass {
     const WCHAR* className;   // also the window's title
-    const WCHAR* argument;
     WNDPROC proc;
 };
 const ViewClass kViewClasses[kViewCount] = {
-    {TEXT("Contacts"), TEXT("contacts"), ContactsProc},
-    {TEXT("Calendar"), TEXT("calendar"), CalendarProc},
-    {TEXT("Tasks"), TEXT("tasks"), TasksProc},
+    {TEXT("Contacts"), ContactsProc},
+    {TEXT("Calendar"), CalendarProc},
+    {TEXT("Tasks"), TasksProc},
 };
-
-View ViewFromArgument(const WCHAR* argument, size_t length)
-{
-    while (length && (*argument == ' ' || *argument == '\t')) {
-        ++argument;
-        --length;
-    }
-    while (length && (argument[length - 1] == ' ' || argument[length - 1] == '\t')) --length;
-    for (int v = 0; v < kViewCount; ++v) {
-        const WCHAR* name = kViewClasses[v].argument;
-        if (wcslen(name) == length && _wcsnicmp(argument, name, length) == 0) return View(v);
-    }
-    return kContacts;
-}
 
 void OpenView(View v)
 {
@@ -276,7 +263,7 @@ LRESULT CALLBACK ServerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         if (!programs::TextFromCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lp),
                                         kOpenViewRequest, kMaxArgumentBytes, &argument))
             return FALSE;
-        OpenView(ViewFromArgument(argument.c_str(), argument.size()));
+        OpenView(poutlook::ViewFromArgument(argument.c_str(), argument.size()));
         return TRUE;
     }
     case WM_DESTROY:
@@ -327,7 +314,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     g_server = CreateWindowExW(0, kServerClass, TEXT(""), 0, 0, 0, 0, 0, nullptr, nullptr,
                                instance, nullptr);
     if (!g_server) return 1;
-    OpenView(ViewFromArgument(argument, wcslen(argument)));
+    OpenView(poutlook::ViewFromArgument(argument, wcslen(argument)));
     if (!g_views[kContacts].hwnd && !g_views[kCalendar].hwnd && !g_views[kTasks].hwnd) return 1;
     int exitCode = programs::RunMessageLoop();
     DeleteObject(g_font);

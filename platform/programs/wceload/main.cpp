@@ -8,6 +8,7 @@
 // docs/package-format.md describes packages, the record of what was installed, and the log.
 #include <windows.h>
 
+#include "CommandLine.h"
 #include "Installer.h"
 #include "Text.h"
 
@@ -17,30 +18,6 @@
 namespace {
 
 constexpr WCHAR kLogPath[] = TEXT("\\Temp\\wceload.log");
-
-// The words of a CE command line; "double quotes" group a word with spaces.
-std::vector<std::u16string> Words(const WCHAR* line)
-{
-    std::vector<std::u16string> words;
-    if (!line) return words;
-    std::u16string word;
-    bool inWord = false, quoted = false;
-    for (const WCHAR* p = line; *p; ++p) {
-        if (*p == u'"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if ((*p == u' ' || *p == u'\t') && !quoted) {
-            if (inWord) words.push_back(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word.push_back(*p);
-            inWord = true;
-        }
-    }
-    if (inWord) words.push_back(word);
-    return words;
-}
 
 // The log goes to the file `ppc install` reads, and each line to the device's log as well.
 void WriteLog(const wceload::Log& log)
@@ -59,36 +36,16 @@ void WriteLog(const wceload::Log& log)
     CloseHandle(file);
 }
 
-int Run(const std::vector<std::u16string>& words, wceload::Log& log)
+int Run(const WCHAR* commandLine, wceload::Log& log)
 {
-    std::u16string package, remove;
-    bool uninstall = false;
-    for (size_t i = 0; i < words.size(); ++i) {
-        const std::u16string& w = words[i];
-        if (wceload::SameText(w, u"/noui") || wceload::SameText(w, u"/silent")) continue;
-        if (wceload::SameText(w, u"/uninstall") || wceload::SameText(w, u"/remove")) {
-            uninstall = true;
-            continue;
-        }
-        if (!w.empty() && w[0] == u'/' && w.size() > 1 && w.find(u'\\') == std::u16string::npos &&
-            w.find(u'/', 1) == std::u16string::npos) {
-            log.error("unknown option " + wceload::Narrow(w) +
-                      " (wceload.exe PACKAGE or wceload.exe /uninstall NAME)");
-            return wceload::kRefused;
-        }
-        if (!package.empty()) {
-            log.error(
-                "one package at a time (wceload.exe PACKAGE or wceload.exe /uninstall "
-                "NAME)");
-            return wceload::kRefused;
-        }
-        package = w;
-    }
-    if (package.empty()) {
-        log.error("usage: wceload.exe PACKAGE or wceload.exe /uninstall NAME");
+    wceload::Command command;
+    std::string error;
+    if (!wceload::ParseCommandLine(commandLine, &command, &error)) {
+        log.error(error);
         return wceload::kRefused;
     }
-    return uninstall ? wceload::Uninstall(package, log) : wceload::Install(package, log);
+    return command.uninstall ? wceload::Uninstall(command.package, log)
+                             : wceload::Install(command.package, log);
 }
 
 }  // namespace
@@ -96,7 +53,7 @@ int Run(const std::vector<std::u16string>& words, wceload::Log& log)
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int)
 {
     wceload::Log log;
-    int code = Run(Words(commandLine), log);
+    int code = Run(commandLine, log);
     WriteLog(log);
     return code;
 }
