@@ -135,7 +135,9 @@ std::string FormatRecord(const InstallRecord& record)
     std::u16string text =
         u"# What the installer made for this package; removal deletes exactly this.\n";
     text += u"Name=" + record.name + u"\n";
-    text += u"InstallDir=" + record.installDir + u"\n";
+    // A record read without a folder (a damaged one, say) is written back without one: an
+    // empty InstallDir line would make the record unreadable.
+    if (!record.installDir.empty()) text += u"InstallDir=" + record.installDir + u"\n";
     if (!record.setupLibrary.empty()) text += u"SetupLibrary=" + record.setupLibrary + u"\n";
     for (const auto& item : record.items) {
         text += std::u16string(KindKey(item.kind)) + u"=" + item.path;
