@@ -237,7 +237,7 @@ struct Run {
 
     void turn()
     {
-        if (!server->shuttingDown) server->turn(0);
+        if (!server->power.shuttingDown()) server->turn(0);
     }
 
     Client* client(uint8_t index)
@@ -347,7 +347,7 @@ void Script(Run& run, const uint8_t* data, size_t size)
         return true;
     };
     uint8_t op, a, b, l;
-    while (byte(&op) && !run.server->shuttingDown) {
+    while (byte(&op) && !run.server->power.shuttingDown()) {
         switch (op % 7) {
         case 0:
             if (!byte(&a)) return;
