@@ -260,7 +260,7 @@ void Server::detachThread(Thread* t)
         for (auto it = order.rbegin(); it != order.rend(); ++it)
             if (Window* d = window(*it)) freeWindow(d);
     }
-    std::erase_if(timers, [t](const Timer& tm) { return tm.thread == t; });
+    timers.dropThread(t);
     failSendsTo(t);
     failSendsFrom(t);
     releaseMutexesOf(t);

@@ -117,11 +117,9 @@ bool Server::completeGetMessage(Thread* t)
         completeWait(t, e);
         return true;
     }
-    Timer* best = nullptr;
-    for (Timer& tm : timers)
-        if (tm.thread == t && tm.pending && InFilter(g, tm.hwnd, kWmTimer) &&
-            (!best || tm.seq < best->seq))
-            best = &tm;
+    const Timer* best = timers.firstPending(t, [&g](const Timer& tm) {
+        return InFilter(g, tm.hwnd, kWmTimer);
+    });
     if (best) {
         e.kind = EventKind::Message;
         e.msg.hwnd = best->hwnd;
@@ -129,7 +127,7 @@ bool Server::completeGetMessage(Thread* t)
         e.msg.wParam = best->id;
         e.msg.lParam = best->proc;
         e.msg.time = u32(now);
-        if (remove) best->pending = false;
+        if (remove) timers.taken(best);
         completeWait(t, e);
         return true;
     }
@@ -203,7 +201,7 @@ void Server::purgeWindow(u32 hwnd)
 {
     for (auto& [tid, t] : threads)
         std::erase_if(t->posted, [hwnd](const MessageRecord& m) { return m.hwnd == hwnd; });
-    std::erase_if(timers, [hwnd](const Timer& tm) { return tm.hwnd == hwnd; });
+    timers.dropWindow(hwnd);
     if (capture == hwnd) capture = 0;
 }
 

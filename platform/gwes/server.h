@@ -12,6 +12,7 @@
 #include "input.h"
 #include "object.h"
 #include "power.h"
+#include "timer.h"
 
 #include "gfx/Region.h"
 
@@ -163,17 +164,6 @@ struct SentMessage {
     Bytes data;
 };
 
-struct Timer {
-    Thread* thread = nullptr;
-    u32 hwnd = 0;
-    u64 id = 0;
-    u64 proc = 0;
-    u32 period = 0;
-    int64_t due = 0;
-    bool pending = false;
-    u64 seq = 0;
-};
-
 // ---- connections ------------------------------------------------------------------------------
 
 // What a connection may hold before the server stops reading from it: replies its client has not
@@ -241,8 +231,7 @@ struct Server {
     u32 nextWindow = 0x10010;
     u32 desktop = 0, foreground = 0, capture = 0;
 
-    std::vector<Timer> timers;
-    u64 nextTimerSeq = 1;
+    TimerTable timers;
     u64 nextSentId = 1;
 
     // The state of the modules that keep theirs to themselves.

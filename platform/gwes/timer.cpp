@@ -4,6 +4,7 @@
 // the next while every device thread is blocked in the server with nothing to deliver (quiescence),
 // so that a scenario runs the same way, in the same order, every time.
 #include "server.h"
+#include "timer.h"
 
 #include "base/text.h"
 
@@ -11,15 +12,80 @@ namespace gwes {
 
 static constexpr int64_t kMaxWallLimitMs = 600000;   // the longest a control client may wait
 
-void Server::fireTimers()
+void TimerTable::fire(int64_t now)
 {
-    for (Timer& tm : timers) {
+    for (Timer& tm : timers_) {
         if (tm.due > now) continue;
         tm.pending = true;
         tm.due += tm.period;
-        if (tm.due <= now) tm.due = now + tm.period;   // a late thread gets one WM_TIMER, not many
+        if (tm.due <= now) tm.due = now + tm.period;
     }
 }
+
+int64_t TimerTable::nextDue() const
+{
+    int64_t best = -1;
+    for (const Timer& tm : timers_)
+        if (!tm.pending && (best < 0 || tm.due < best)) best = tm.due;
+    return best;
+}
+
+u64 TimerTable::set(Thread* t, u32 hwnd, u64 id, u64 proc, u32 period, int64_t now)
+{
+    if (!hwnd && id == 0) {
+        // Thread timers get a fresh id.
+        id = 1;
+        for (bool taken = true; taken; ++id) {
+            taken = false;
+            for (const Timer& tm : timers_) taken |= tm.hwnd == 0 && tm.thread == t && tm.id == id;
+            if (!taken) break;
+        }
+    }
+    for (Timer& tm : timers_) {
+        if (tm.thread == t && tm.hwnd == hwnd && tm.id == id) {   // re-set restarts it
+            tm.period = period;
+            tm.due = now + period;
+            tm.proc = proc;
+            tm.pending = false;
+            return id;
+        }
+    }
+    Timer tm;
+    tm.thread = t;
+    tm.hwnd = hwnd;
+    tm.id = id;
+    tm.proc = proc;
+    tm.period = period;
+    tm.due = now + period;
+    tm.seq = nextSeq_++;
+    timers_.push_back(tm);
+    return id;
+}
+
+bool TimerTable::kill(const Thread* t, u32 hwnd, u64 id)
+{
+    return std::erase_if(timers_, [&](const Timer& tm) {
+        return tm.thread == t && tm.hwnd == hwnd && tm.id == id;
+    }) > 0;
+}
+
+void TimerTable::taken(const Timer* taken)
+{
+    for (Timer& tm : timers_)
+        if (&tm == taken) tm.pending = false;
+}
+
+void TimerTable::dropThread(const Thread* t)
+{
+    std::erase_if(timers_, [t](const Timer& tm) { return tm.thread == t; });
+}
+
+void TimerTable::dropWindow(u32 hwnd)
+{
+    std::erase_if(timers_, [hwnd](const Timer& tm) { return tm.hwnd == hwnd; });
+}
+
+void Server::fireTimers() { timers.fire(now); }
 
 int64_t Server::nextDeadline() const
 {
@@ -27,8 +93,7 @@ int64_t Server::nextDeadline() const
     auto consider = [&best](int64_t d) {
         if (d >= 0 && (best < 0 || d < best)) best = d;
     };
-    for (const Timer& tm : timers)
-        if (!tm.pending) consider(tm.due);
+    consider(timers.nextDue());
     for (const auto& [tid, t] : threads) {
         if (t->wait.kind == WaitKind::None) continue;
         if (t->wait.kind == WaitKind::Send && !t->outgoing.empty())
@@ -149,38 +214,7 @@ void Server::onSetTimer(Connection* c, SetTimer& req)
         return;
     }
     if (w && w->thread != t) { r.error = kErrAccessDenied; reply(c, r); return; }
-    u64 id = req.id;
-    if (!w && id == 0) {
-        // Thread timers get a fresh id.
-        id = 1;
-        for (bool taken = true; taken; ++id) {
-            taken = false;
-            for (const Timer& tm : timers) taken |= tm.hwnd == 0 && tm.thread == t && tm.id == id;
-            if (!taken) break;
-        }
-    }
-    u32 period = std::max<u32>(req.ms, 1);
-    for (Timer& tm : timers) {
-        if (tm.thread == t && tm.hwnd == req.hwnd && tm.id == id) {   // re-set restarts it
-            tm.period = period;
-            tm.due = now + period;
-            tm.proc = req.proc;
-            tm.pending = false;
-            r.id = id;
-            reply(c, r);
-            return;
-        }
-    }
-    Timer tm;
-    tm.thread = t;
-    tm.hwnd = req.hwnd;
-    tm.id = id;
-    tm.proc = req.proc;
-    tm.period = period;
-    tm.due = now + period;
-    tm.seq = nextTimerSeq++;
-    timers.push_back(tm);
-    r.id = id;
+    r.id = timers.set(t, req.hwnd, req.id, req.proc, std::max<u32>(req.ms, 1), now);
     reply(c, r);
 }
 
@@ -188,11 +222,7 @@ void Server::onKillTimer(Connection* c, KillTimer& req)
 {
     Status r;
     Thread* t = caller(c);
-    size_t before = timers.size();
-    std::erase_if(timers, [&](const Timer& tm) {
-        return tm.thread == t && tm.hwnd == req.hwnd && tm.id == req.id;
-    });
-    if (timers.size() == before) r.error = kErrInvalidParameter;
+    if (!timers.kill(t, req.hwnd, req.id)) r.error = kErrInvalidParameter;
     reply(c, r);
 }
 
