@@ -10,45 +10,66 @@ namespace gwes {
 
 static_assert(kRootKeyCount == u32(kRootCount), "the protocol's roots are the store's roots");
 
-bool Server::loadRegistry(std::string& error)
+bool RegistryState::load(const std::string& path, std::string& error, std::string& defaultError)
 {
-    const bool existed = access(registryPath.c_str(), F_OK) == 0;
-    LoadResult r = registry->Load(registryPath);
+    path_ = path;
+    const bool existed = access(path_.c_str(), F_OK) == 0;
+    LoadResult r = store_->Load(path_);
     if (!r.ok) error = r.error;
     // A file that could not be moved aside is never overwritten: this boot keeps its registry
     // in memory only.
-    if (!r.ok && r.keptAs.empty()) registryReadOnly = true;
+    if (!r.ok && r.keptAs.empty()) readOnly_ = true;
     // Without a readable file the device starts as a new one does, from its default registry,
     // which the first save writes out (unless the file could not be moved aside).
     if (!existed || !r.ok) {
         std::string why;
-        if (registry->FromRegedit4(kDefaultRegistry, &why)) {
+        if (store_->FromRegedit4(kDefaultRegistry, &why)) {
             if (!r.ok) error += "; the device starts from its default registry";
         } else {
-            log("the default registry does not parse: %s", why.c_str());
+            defaultError = why;
         }
     }
-    registryTreeChanged();
     return r.ok;
 }
 
 // Saves after changes, at most every 50 ms of wall time, and always when forced (shutdown, reset).
 // A large registry takes a while to write whole: saves then come far enough apart that saving
 // takes at most a tenth of the server's time, each still atomic (the old file or the new).
-int64_t Server::registrySaveDelay() const
+int64_t RegistryState::saveDelay() const
 {
-    return std::clamp<int64_t>(9 * lastRegistrySaveCost, 50, 5000);
+    return std::clamp<int64_t>(9 * lastSaveCost_, 50, 5000);
+}
+
+bool RegistryState::save(bool force, int64_t wall, std::string& error)
+{
+    if (readOnly_ || !store_->Dirty()) return true;
+    if (!force && wall - lastSave_ < saveDelay()) return true;
+    SaveResult r = store_->SaveAtomic(path_);
+    lastSave_ = Server::wallMs();
+    lastSaveCost_ = lastSave_ - wall;
+    if (!r.ok) error = r.error;
+    return r.ok;
+}
+
+int64_t RegistryState::saveDue(int64_t wall) const
+{
+    if (!store_->Dirty()) return -1;
+    return std::max<int64_t>(0, lastSave_ + saveDelay() - wall);
+}
+
+bool Server::loadRegistry(std::string& error)
+{
+    std::string defaultError;
+    const bool ok = registry.load(deviceDir + "/registry.reg", error, defaultError);
+    if (!defaultError.empty()) log("the default registry does not parse: %s", defaultError.c_str());
+    registryTreeChanged();
+    return ok;
 }
 
 void Server::saveRegistry(bool force)
 {
-    if (!registry || registryReadOnly || !registry->Dirty()) return;
-    int64_t wall = wallMs();
-    if (!force && wall - lastRegistrySave < registrySaveDelay()) return;
-    SaveResult r = registry->SaveAtomic(registryPath);
-    lastRegistrySave = wallMs();
-    lastRegistrySaveCost = lastRegistrySave - wall;
-    if (!r.ok) log("cannot save the registry: %s", r.error.c_str());
+    std::string error;
+    if (!registry.save(force, wallMs(), error)) log("cannot save the registry: %s", error.c_str());
 }
 
 // The store's key id behind a handle or a predefined root; 0 if there is none.
@@ -69,8 +90,8 @@ void Server::onRegOpen(Connection* c, RegOpen& req)
     if (!parent) { r.error = kErrInvalidHandle; reply(c, r); return; }
     RegStatus why = RegStatus::Ok;
     bool created = false;
-    KeyId id = req.create ? registry->Create(parent, req.subKey, &created, &why)
-                          : registry->Open(parent, req.subKey, &why);
+    KeyId id = req.create ? registry.store().Create(parent, req.subKey, &created, &why)
+                          : registry.store().Open(parent, req.subKey, &why);
     if (created) registryTreeChanged();
     if (!id) {
         r.error = u32(why == RegStatus::Ok ? RegStatus::NotFound : why);
@@ -99,7 +120,7 @@ static u32 KeyError(Server* s, u32 handle, KeyId& id)
 {
     id = KeyOf(s, handle);
     if (!id) return kErrInvalidHandle;
-    if (!s->registry->Alive(id)) return kErrKeyDeleted;
+    if (!s->registry.store().Alive(id)) return kErrKeyDeleted;
     return 0;
 }
 
@@ -109,7 +130,7 @@ void Server::onRegQueryValue(Connection* c, RegQueryValue& req)
     KeyId id;
     if ((r.error = KeyError(this, req.key, id))) { reply(c, r); return; }
     ValueView v;
-    RegStatus st = registry->QueryValue(id, ValueName(req.name), &v);
+    RegStatus st = registry.store().QueryValue(id, ValueName(req.name), &v);
     if (st != RegStatus::Ok) {
         r.error = u32(st);
     } else {
@@ -129,7 +150,7 @@ void Server::onRegSetValue(Connection* c, RegSetValue& req)
         // A program names a value in at most 255 characters, as on CE; longer names that an
         // older file holds still load.
         if (req.name.size() > kMaxWrittenValueNameLength) r.error = kErrInvalidParameter;
-        else r.error = u32(registry->SetValue(id, ValueName(req.name), req.type, req.data));
+        else r.error = u32(registry.store().SetValue(id, ValueName(req.name), req.type, req.data));
     }
     if (!r.error) registryKeyChanged(id);
     reply(c, r);
@@ -140,7 +161,7 @@ void Server::onRegDeleteValue(Connection* c, RegDeleteValue& req)
     Status r;
     KeyId id;
     if (!(r.error = KeyError(this, req.key, id)))
-        r.error = u32(registry->DeleteValue(id, ValueName(req.name)));
+        r.error = u32(registry.store().DeleteValue(id, ValueName(req.name)));
     if (!r.error) registryKeyChanged(id);
     reply(c, r);
 }
@@ -151,7 +172,7 @@ void Server::onRegDeleteKey(Connection* c, RegDeleteKey& req)
     KeyId id;
     if (!(r.error = KeyError(this, req.key, id))) {
         if (req.subKey.empty()) r.error = kErrInvalidParameter;   // a key is deleted by name
-        else r.error = u32(registry->DeleteKey(id, req.subKey));
+        else r.error = u32(registry.store().DeleteKey(id, req.subKey));
         if (!r.error) registryTreeChanged();
     }
     reply(c, r);
@@ -163,7 +184,7 @@ void Server::onRegEnumKey(Connection* c, RegEnumKey& req)
     KeyId id;
     if (!(r.error = KeyError(this, req.key, id))) {
         std::u16string_view name;
-        r.error = u32(registry->EnumKey(id, req.index, &name));
+        r.error = u32(registry.store().EnumKey(id, req.index, &name));
         if (!r.error) r.name = Text(name);
     }
     reply(c, r);
@@ -175,7 +196,7 @@ void Server::onRegEnumValue(Connection* c, RegEnumValue& req)
     KeyId id;
     if (!(r.error = KeyError(this, req.key, id))) {
         ValueView v;
-        r.error = u32(registry->EnumValue(id, req.index, &v));
+        r.error = u32(registry.store().EnumValue(id, req.index, &v));
         if (!r.error) {
             r.name = Text(v.name);
             r.type = v.type;
@@ -191,7 +212,7 @@ void Server::onRegQueryInfo(Connection* c, RegQueryInfo& req)
     KeyId id;
     if (!(r.error = KeyError(this, req.key, id))) {
         KeyInfo info;
-        r.error = u32(registry->QueryInfo(id, &info));
+        r.error = u32(registry.store().QueryInfo(id, &info));
         r.subKeys = info.subkeys;
         r.maxSubKeyLen = info.maxSubkeyNameLength;
         r.values = info.values;
@@ -211,7 +232,7 @@ void Server::onRegRead(Connection* c, RegRead& req)
         return;
     }
     RegStatus why = RegStatus::Ok;
-    KeyId id = registry->Open(Registry::RootId(static_cast<Root>(req.root - kRootKeyBase)),
+    KeyId id = registry.store().Open(Registry::RootId(static_cast<Root>(req.root - kRootKeyBase)),
                               req.subKey, &why);
     if (!id) {
         r.error = u32(why == RegStatus::Ok ? RegStatus::NotFound : why);
@@ -223,7 +244,7 @@ void Server::onRegRead(Connection* c, RegRead& req)
     size_t bytes = 0;
     ValueView v;
     r.complete = 1;
-    for (u32 i = 0; registry->EnumValue(id, i, &v) == RegStatus::Ok; ++i) {
+    for (u32 i = 0; registry.store().EnumValue(id, i, &v) == RegStatus::Ok; ++i) {
         bytes += v.name.size() * 2 + v.data.size() + 16;
         if (bytes > kMaxRegReadBytes || i >= kMaxItems) {
             r.complete = 0;
@@ -238,9 +259,9 @@ void Server::onRegRead(Connection* c, RegRead& req)
 void Server::onRegExport(Connection* c, RegExport& req)
 {
     RegExport::Reply r;
-    const std::string text = registry->ToRegedit4();
+    const std::string text = registry.store().ToRegedit4();
     r.total = text.size();
-    r.changes = registry->ChangeCount();
+    r.changes = registry.store().ChangeCount();
     if (req.offset < text.size())
         r.text = text.substr(size_t(req.offset), std::min<size_t>(kRegExportPage,
                                                                   text.size() - size_t(req.offset)));

@@ -22,7 +22,7 @@ namespace gwes {
 Server* g_server = nullptr;
 
 
-int64_t Server::wallMs() const
+int64_t Server::wallMs()
 {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -48,7 +48,6 @@ bool Server::start(std::string& error)
 {
     fsRoot = deviceDir + "/fs";
     socketPath = deviceDir + "/run/ppc.sock";
-    registryPath = deviceDir + "/registry.reg";
     framebufferPath = deviceDir + "/run/framebuffer";
     mkdir((deviceDir + "/run").c_str(), 0700);
 
@@ -86,7 +85,6 @@ bool Server::start(std::string& error)
 
     ensureDisplay();   // the framebuffer exists before any window shows
 
-    registry = std::make_unique<Registry>();
     std::string regError;
     if (!loadRegistry(regError)) log("%s", regError.c_str());
 
@@ -176,10 +174,8 @@ void Server::turn(int maxWaitMs)
             timeout = timeout < 0 ? int(left) : std::min(timeout, int(left));
         }
     }
-    if (registry->Dirty()) {
-        int due = int(std::max<int64_t>(0, lastRegistrySave + registrySaveDelay() - wallMs()));
-        timeout = timeout < 0 ? due : std::min(timeout, due);
-    }
+    if (const int64_t due = registry.saveDue(wallMs()); due >= 0)
+        timeout = timeout < 0 ? int(due) : std::min(timeout, int(due));
     if (stallDue >= 0) timeout = timeout < 0 ? int(stallDue) : std::min(timeout, int(stallDue));
     if (acceptPaused) {
         // Listens again once a connection closed, and now and then anyway: a descriptor may

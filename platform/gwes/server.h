@@ -12,6 +12,7 @@
 #include "input.h"
 #include "object.h"
 #include "power.h"
+#include "regserver.h"
 #include "timer.h"
 
 #include "gfx/Region.h"
@@ -201,7 +202,7 @@ struct Connection {
 // ---- the server -------------------------------------------------------------------------------
 
 struct Server {
-    std::string deviceDir, fsRoot, socketPath, registryPath, framebufferPath;
+    std::string deviceDir, fsRoot, socketPath, framebufferPath;
     Profile profile;          // width and height are the screen's as it is turned now
     u32 orientation = 0;      // quarter turns from the shape the profile boots in
     bool virtualTime = false;
@@ -241,10 +242,7 @@ struct Server {
     AtomTable atoms;
 
     std::vector<u32> sysColors;
-    std::unique_ptr<Registry> registry;
-    bool registryReadOnly = false;
-    int64_t lastRegistrySave = 0;
-    int64_t lastRegistrySaveCost = 0;   // wall ms the last save took
+    RegistryState registry;
 
     // The status page clients map (see protocol.h).
     std::string statusPath;
@@ -293,7 +291,7 @@ struct Server {
     // events that come within maxWaitMs (-1: as long as nothing is due).
     void turn(int maxWaitMs);
     void log(const char* fmt, ...);
-    int64_t wallMs() const;
+    static int64_t wallMs();   // the host's monotonic clock
     void updateClock();
     bool eventsPending() const;
 
@@ -414,7 +412,6 @@ struct Server {
     // ---- registry (regserver.cpp)
     bool loadRegistry(std::string& error);
     void saveRegistry(bool force);
-    int64_t registrySaveDelay() const;   // wall ms between saves
 
     // ---- request handlers, one for each request of the protocol's list, in the module of
     //      their object

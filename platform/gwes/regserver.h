@@ -1,0 +1,39 @@
+// The registry's state: the store the registry requests work on, the file it lives in and when
+// it was last saved there. Only the registry module changes it.
+#pragma once
+
+#include "registry/registry.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace gwes {
+
+class RegistryState {
+public:
+    reg::Registry& store() { return *store_; }
+    const reg::Registry& store() const { return *store_; }
+
+    // Loads the registry from path (which later saves write). Without a readable file the device
+    // starts as a new one does, from its default registry; a file that could not be moved aside
+    // is never overwritten. False, and error, when the file did not load; defaultError when the
+    // default registry does not parse.
+    bool load(const std::string& path, std::string& error, std::string& defaultError);
+    // Saves after changes, at most every saveDelay() of wall time unless forced. False, and
+    // error, when a save failed.
+    bool save(bool force, int64_t wallMs, std::string& error);
+    // Wall ms until a save of the changes is due; -1 while nothing changed.
+    int64_t saveDue(int64_t wallMs) const;
+
+private:
+    int64_t saveDelay() const;
+
+    std::unique_ptr<reg::Registry> store_ = std::make_unique<reg::Registry>();
+    std::string path_;
+    bool readOnly_ = false;
+    int64_t lastSave_ = 0;
+    int64_t lastSaveCost_ = 0;   // wall ms the last save took
+};
+
+}  // namespace gwes
