@@ -10,6 +10,11 @@
 //                                    request (Wine answers every such read with a request)
 //   PostMessageW, posting alone      20000 posts, timed as the anchor times them
 //   PostMessageW until handled       the posts and the target's handling of all of them
+//   socket round trip (floor)        no device: a 40-byte packet to another host process over a
+//                                    Unix stream socket and back, the least a request can cost
+//   socket relay (send floor)        the same through a middle process and on to a third and
+//                                    back, the way a sent message travels through the server:
+//                                    the least a cross-process SendMessageW can cost
 //
 // Usage: platform_bench [--anchor DIR | --no-anchor] [--cpus A,B]
 //   --anchor DIR  the Wine anchor (run.sh); by default shared/anchors/wine-sendmessage in a folder
@@ -28,8 +33,11 @@
 #include <filesystem>
 #include <sched.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -44,6 +52,7 @@ void OnSignal(int) { g_stop = 1; }
 
 struct Figures {
     double send = -1, text = -1, textAsked = -1, post = -1, postHandled = -1;
+    double trip = -1, relay = -1;
 };
 
 // One device booted for this placement; its processes inherit the placement from this one.
@@ -78,6 +87,67 @@ double Median(std::vector<double> v)
     if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+constexpr size_t kPacket = 40;
+
+// Passes packets on until the socket it reads closes: back on the same socket, or (when next
+// is open) to next first and its answer back.
+[[noreturn]] void Echo(int from, int next)
+{
+    char packet[kPacket];
+    while (recv(from, packet, kPacket, MSG_WAITALL) == ssize_t(kPacket)) {
+        if (next >= 0 && (send(next, packet, kPacket, 0) != ssize_t(kPacket) ||
+                          recv(next, packet, kPacket, MSG_WAITALL) != ssize_t(kPacket)))
+            break;
+        if (send(from, packet, kPacket, 0) != ssize_t(kPacket)) break;
+    }
+    _exit(0);
+}
+
+// µs per round trip of bare Unix-socket packets between host processes of this placement
+// (the median of five rounds of 20000): to a second process and back, or (relay) through a
+// second to a third and back.
+double SocketRoundTrip(bool relay)
+{
+    int near[2], far[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, near) != 0 ||
+        (relay && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, far) != 0))
+        throw harness::Failure(std::string("socketpair: ") + std::strerror(errno));
+    std::vector<pid_t> children;
+    if (relay) {
+        pid_t end = fork();
+        if (end == 0) {
+            close(near[0]); close(near[1]); close(far[0]);
+            Echo(far[1], -1);
+        }
+        children.push_back(end);
+    }
+    pid_t middle = fork();
+    if (middle == 0) {
+        close(near[0]);
+        if (relay) close(far[1]);
+        Echo(near[1], relay ? far[0] : -1);
+    }
+    children.push_back(middle);
+    close(near[1]);
+    if (relay) { close(far[0]); close(far[1]); }
+    std::vector<double> rounds;
+    char packet[kPacket] = {};
+    const int n = 20000;
+    bool ok = true;
+    for (int round = 0; round < 5 && ok && !g_stop; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < n && ok; ++i)
+            ok = send(near[0], packet, kPacket, 0) == ssize_t(kPacket) &&
+                 recv(near[0], packet, kPacket, MSG_WAITALL) == ssize_t(kPacket);
+        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        rounds.push_back(took.count() / n);
+    }
+    close(near[0]);
+    for (pid_t child : children) waitpid(child, nullptr, 0);
+    if (!ok) throw harness::Failure("the socket round trip failed");
+    return Median(rounds);
 }
 
 // The anchor's run.sh prints one line per round: "sendmessage_rtt_us X getwindowtext_... Y ...".
@@ -152,6 +222,8 @@ void Print(const std::string& placement, const Figures& d, const Figures* wine)
         {"GetWindowTextW, server request", d.textAsked, wine ? wine->textAsked : -1},
         {"PostMessageW, posting alone", d.post, wine ? wine->post : -1},
         {"PostMessageW until handled", d.postHandled, -1},
+        {"socket round trip (floor)", d.trip, -1},
+        {"socket relay (send floor)", d.relay, -1},
     };
     bool first = true;
     for (const auto& r : rows) {
@@ -160,6 +232,8 @@ void Print(const std::string& placement, const Figures& d, const Figures* wine)
         else std::printf(" %9s %11s\n", "-", "-");
         first = false;
     }
+    if (d.relay > 0)
+        std::printf("%-22s %-33s %9.3f\n", "", "SendMessageW / send floor", d.send / d.relay);
     std::fflush(stdout);
 }
 
@@ -229,7 +303,9 @@ int main(int argc, char** argv)
         for (const Placement& p : placements) {
             if (sched_setaffinity(0, sizeof p.cpus, &p.cpus) != 0)
                 throw harness::Failure(std::string("sched_setaffinity: ") + std::strerror(errno));
-            const Figures device = MeasureDevice();
+            Figures device = MeasureDevice();
+            device.trip = SocketRoundTrip(false);
+            device.relay = SocketRoundTrip(true);
             Figures wine;
             std::string why;
             if (useAnchor && !g_stop) wine = MeasureAnchor(anchor, &why);
