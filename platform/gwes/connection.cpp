@@ -135,8 +135,10 @@ void Server::onReadable(Connection* c)
         dropConnection(c);   // end of stream or error
         return;
     }
+    // What the input caused is sent by the loop's flush before it waits again, and the flush
+    // sets the connection's interest then: set now, it would ask for EPOLLOUT for replies that
+    // are about to go anyway, and take it back at once.
     processInput(c);
-    watch(c);
 }
 
 void Server::processInput(Connection* c)
