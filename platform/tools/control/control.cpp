@@ -602,15 +602,4 @@ Result Device::clipboardGet(std::u16string* text)
     return {};
 }
 
-bool ParseNumber(const std::string& text, long long* value)
-{
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long long v = strtoll(text.c_str(), &end, 0);
-    if (errno || *end) return false;
-    *value = v;
-    return true;
-}
-
 }  // namespace control

@@ -4,6 +4,8 @@
 
 #include "channel.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -183,6 +185,15 @@ private:
 };
 
 // "0x1A", "26" → value; false if not a number.
-bool ParseNumber(const std::string& text, long long* value);
+inline bool ParseNumber(const std::string& text, long long* value)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = strtoll(text.c_str(), &end, 0);
+    if (errno || *end) return false;
+    *value = v;
+    return true;
+}
 
 }  // namespace control

@@ -1,4 +1,5 @@
 // ppc: the command-line face of the device's control protocol.
+#include "arguments.h"
 #include "control.h"
 
 #include "base/text.h"
@@ -44,7 +45,7 @@ int Done(const Result& r) { return r.ok ? 0 : Fail(r.error); }
 std::u16string U16(const std::string& s) { return base::Utf8ToUtf16(s); }
 std::string U8(const std::u16string& s) { return base::Utf16ToUtf8(s); }
 
-bool Int(const std::string& s, long long* v) { return control::ParseNumber(s, v); }
+using ppc::Args;
 
 // A JSON string of device text. Any program may put any UTF-16 in a title or a command line, so
 // a surrogate without its partner is written as an escape: the document stays valid UTF-8.
@@ -280,80 +281,24 @@ int Reg(Device& d, const std::vector<std::string>& a)
     }
     if (op == "set") {
         if (a.size() < 5) return Fail("reg set KEY NAME TYPE DATA");
-        const std::string& type = a[3];
-        const std::string& value = a[4];
         std::vector<uint8_t> data;
         uint32_t t;
-        auto text = [&data](const std::u16string& s) {
-            for (char16_t c : s) { data.push_back(uint8_t(c)); data.push_back(uint8_t(c >> 8)); }
-            data.push_back(0);
-            data.push_back(0);
-        };
-        if (type == "sz" || type == "expand_sz") {
-            t = type == "sz" ? 1 : 2;
-            text(U16(value));
-        } else if (type == "multi_sz") {
-            t = 7;
-            size_t start = 0;
-            for (;;) {   // items separated by '|'
-                size_t bar = value.find('|', start);
-                text(U16(value.substr(start, bar - start)));
-                if (bar == std::string::npos) break;
-                start = bar + 1;
-            }
-            data.push_back(0);
-            data.push_back(0);
-        } else if (type == "dword") {
-            long long v;
-            if (!Int(value, &v)) return Fail("not a number: " + value);
-            t = 4;
-            for (int i = 0; i < 4; ++i) data.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-        } else if (type == "binary") {
-            t = 3;
-            std::string hex;
-            for (char c : value) if (c != ',' && c != ' ') hex += c;
-            if (hex.size() % 2) return Fail("binary data needs whole bytes: " + value);
-            for (size_t i = 0; i < hex.size(); i += 2) {
-                long long b;
-                if (!Int("0x" + hex.substr(i, 2), &b)) return Fail("not hex: " + value);
-                data.push_back(uint8_t(b));
-            }
-        } else {
-            return Fail("unknown value type " + type);
-        }
+        std::string error;
+        if (!ppc::ParseRegData(a[3], a[4], &t, &data, &error)) return Fail(error);
         return Done(d.regSet(key, U16(a[2]), t, data));
     }
     return Fail("reg: unknown operation " + op);
-}
-
-bool ParseTime(const std::string& s, int64_t* utcMs)
-{
-    struct tm t{};
-    if (!strptime(s.c_str(), "%Y-%m-%dT%H:%M:%S", &t) && !strptime(s.c_str(), "%Y-%m-%d %H:%M:%S", &t))
-        return false;
-    *utcMs = int64_t(timegm(&t)) * 1000;
-    return true;
 }
 
 // Prints the device's requests, replies and (with --messages) the messages it delivers, a line
 // each, as they happen, until the device stops or --count lines have been printed.
 int Trace(Device& d, const std::vector<std::string>& a)
 {
-    const char* usage = "trace [--pid PID] [--hwnd HWND] [--messages] [--count N]";
-    long long pid = 0, hwnd = 0, count = -1;
-    bool messages = false;
-    auto number = [&](size_t i, long long* v) {
-        return i + 1 < a.size() && Int(a[i + 1], v) && *v > 0 && *v <= 0xFFFFFFFFLL;
-    };
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] == "--messages") messages = true;
-        else if (a[i] == "--pid" && number(i, &pid)) ++i;
-        else if (a[i] == "--hwnd" && number(i, &hwnd)) ++i;
-        else if (a[i] == "--count" && number(i, &count)) ++i;
-        else return Fail(usage);
-    }
-    if (Result r = d.startTrace(uint32_t(pid), uint32_t(hwnd), messages); !r.ok)
-        return Fail(r.error);
+    ppc::TraceOptions o;
+    if (!ppc::ParseTrace(a, &o))
+        return Fail("trace [--pid PID] [--hwnd HWND] [--messages] [--count N]");
+    if (Result r = d.startTrace(o.pid, o.hwnd, o.messages); !r.ok) return Fail(r.error);
+    const long long count = o.count;
     std::string line;
     for (long long n = 0; count < 0 || n < count; ++n) {
         if (!d.nextTraceLine(line)) return Fail("the device stopped");
@@ -362,8 +307,6 @@ int Trace(Device& d, const std::vector<std::string>& a)
     }
     return 0;
 }
-
-using Args = std::vector<std::string>;
 
 int InstallOrRemove(Device& d, const std::string& cmd, const Args& a)
 {
@@ -383,48 +326,40 @@ int InstallOrRemove(Device& d, const std::string& cmd, const Args& a)
 
 int Stylus(Device& d, const std::string& cmd, const Args& a)
 {
-    long long x = 0, y = 0, ms = 0;
-    if (a.size() < 2 || !Int(a[0], &x) || !Int(a[1], &y)) return Fail(cmd + " X Y");
-    if (cmd == "tap") return Done(d.tap(int(x), int(y)));
-    if (cmd == "hold") {
-        if (a.size() < 3 || !Int(a[2], &ms) || ms < 0 || ms > UINT32_MAX)
-            return Fail("hold X Y MS");
-        return Done(d.hold(int(x), int(y), uint32_t(ms)));
-    }
+    int x = 0, y = 0;
+    uint32_t ms = 0;
+    if (!ppc::ParseStylus(cmd, a, &x, &y, &ms))
+        return Fail(cmd == "hold" ? "hold X Y MS" : cmd + " X Y");
+    if (cmd == "tap") return Done(d.tap(x, y));
+    if (cmd == "hold") return Done(d.hold(x, y, ms));
     auto action = cmd == "down" ? proto::StylusAction::Down
                 : cmd == "move" ? proto::StylusAction::Move : proto::StylusAction::Up;
-    return Done(d.stylus(action, int(x), int(y)));
+    return Done(d.stylus(action, x, y));
 }
 
 int Key(Device& d, const std::string&, const Args& a)
 {
-    long long vk;
-    if (a.empty() || !Int(a[0], &vk) || vk < 1 || vk > 254 || a.size() > 2 ||
-        (a.size() == 2 && a[1] != "down" && a[1] != "up"))
-        return Fail("key VK [down|up]");
-    if (a.size() == 2) return Done(d.key(uint8_t(vk), a[1] == "down"));
-    return Done(d.keyPress(uint8_t(vk)));
+    uint8_t vk;
+    int direction;
+    if (!ppc::ParseKey(a, &vk, &direction)) return Fail("key VK [down|up]");
+    if (direction >= 0) return Done(d.key(vk, direction == 1));
+    return Done(d.keyPress(vk));
 }
 
 int Run(Device& d, const std::string&, const Args& a)
 {
-    if (a.empty()) return Fail("run CEPATH [ARGS] [--wait]");
+    std::string image, args;
     bool wait = false;
-    std::string args;
-    for (size_t i = 1; i < a.size(); ++i) {
-        if (a[i] == "--wait") { wait = true; continue; }
-        if (!args.empty()) args += ' ';
-        args += a[i];
-    }
+    if (!ppc::ParseRun(a, &image, &args, &wait)) return Fail("run CEPATH [ARGS] [--wait]");
     uint32_t pid = 0;
     if (!wait) {
-        if (Result r = d.run(U16(a[0]), U16(args), &pid); !r.ok) return Fail(r.error);
+        if (Result r = d.run(U16(image), U16(args), &pid); !r.ok) return Fail(r.error);
         std::printf("%u\n", pid);
         return 0;
     }
     // A program busy from its start keeps the device from settling until it ends: the wait
     // for its end is all the waiting there is.
-    if (Result r = d.start(U16(a[0]), U16(args), &pid); !r.ok) return Fail(r.error);
+    if (Result r = d.start(U16(image), U16(args), &pid); !r.ok) return Fail(r.error);
     uint32_t code = 0;
     if (Result r = d.waitExit(pid, &code, kWaitLimits); !r.ok) return Fail(r.error);
     std::printf("%u\n", code);
@@ -436,43 +371,28 @@ int Power(Device& d, const std::string&, const Args& a)
     proto::PowerRecord p;
     proto::PowerStatus::Reply now;
     if (d.call(proto::PowerStatus{}, now)) p = now.power;
-    const char* usage = "power --percent 0-100|255 --ac 0|1|255 [--flag F]";
-    if (a.empty() || a.size() % 2) return Fail(usage);
-    for (size_t i = 0; i + 1 < a.size(); i += 2) {
-        long long v;
-        if (!Int(a[i + 1], &v)) return Fail("not a number: " + a[i + 1]);
-        // 255 is the platform's "unknown" for the percentage and the AC line.
-        if (a[i] == "--percent" && ((v >= 0 && v <= 100) || v == 255))
-            p.batteryLifePercent = uint8_t(v);
-        else if (a[i] == "--ac" && (v == 0 || v == 1 || v == 255)) p.acLineStatus = uint8_t(v);
-        else if (a[i] == "--flag" && v >= 0 && v <= 255) p.batteryFlag = uint8_t(v);
-        else return Fail(usage);
-    }
+    std::string error;
+    if (!ppc::ParsePower(a, &p, &error)) return Fail(error);
     return Done(d.power(p));
 }
 
 int Time(Device& d, const std::string&, const Args& a)
 {
     int64_t utc;
-    if (a.size() < 2 || a[0] != "set" || !ParseTime(a[1], &utc))
+    int zone;
+    if (!ppc::ParseTimeSet(a, &utc, &zone))
         return Fail("time set YYYY-MM-DDTHH:MM:SS [--zone MINUTES]");
-    long long zone = 0;
-    if (a.size() != 2 && (a.size() != 4 || a[2] != "--zone" || !Int(a[3], &zone) ||
-                          zone < -14 * 60 || zone > 14 * 60))
-        return Fail("time set YYYY-MM-DDTHH:MM:SS [--zone MINUTES]");
-    return Done(d.setTime(utc - zone * 60000, int(zone)));
+    return Done(d.setTime(utc, zone));
 }
 
 int SysColor(Device& d, const std::string&, const Args& a)
 {
-    long long index, rgb;
-    const long long colours = proto::kSysColorCount;
-    if (a.size() < 2 || !Int(a[0], &index) || index < 0 || index >= colours ||
-        a[1].size() != 6 || !Int("0x" + a[1], &rgb))
+    int index;
+    uint32_t colorref;
+    if (!ppc::ParseSysColor(a, &index, &colorref))
         return Fail("syscolor INDEX RRGGBB (INDEX 0 to " +
                     std::to_string(proto::kSysColorCount - 1) + ")");
-    uint32_t colorref = uint32_t(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
-    return Done(d.setSysColor(int(index), colorref));
+    return Done(d.setSysColor(index, colorref));
 }
 
 int Clipboard(Device& d, const std::string&, const Args& a)
@@ -486,12 +406,11 @@ int Clipboard(Device& d, const std::string&, const Args& a)
 
 int Post(Device& d, const std::string&, const Args& a)
 {
-    long long hwnd, msg, wp = 0, lp = 0;
-    if (a.size() < 2 || !Int(a[0], &hwnd) || !Int(a[1], &msg) ||
-        (a.size() > 2 && !Int(a[2], &wp)) || (a.size() > 3 && !Int(a[3], &lp)))
-        return Fail("post HWND MSG [WPARAM [LPARAM]]");
+    uint32_t hwnd, msg;
+    uint64_t wp, lp;
+    if (!ppc::ParsePost(a, &hwnd, &msg, &wp, &lp)) return Fail("post HWND MSG [WPARAM [LPARAM]]");
     d.setSettleTimeout(kWaitLimits.heldMs);
-    return Done(d.post(uint32_t(hwnd), uint32_t(msg), uint64_t(wp), uint64_t(lp)));
+    return Done(d.post(hwnd, msg, wp, lp));
 }
 
 // The commands of `ppc -d DIR`, in the order the usage text lists them; a row with no synopsis
@@ -524,9 +443,9 @@ const CommandRow kCommands[] = {
      }},
     {"advance", "advance MS | settle", "",
      [](Device& d, const std::string&, const Args& a) {
-         long long ms = 0;
-         if (a.empty() || !Int(a[0], &ms) || ms < 0 || ms > UINT32_MAX) return Fail("advance MS");
-         return Done(d.advance(uint32_t(ms)));
+         uint32_t ms = 0;
+         if (!ppc::ParseAdvance(a, &ms)) return Fail("advance MS");
+         return Done(d.advance(ms));
      }},
     {"settle", nullptr, nullptr,
      [](Device& d, const std::string&, const Args&) { return Done(d.settle()); }},
@@ -553,9 +472,9 @@ const CommandRow kCommands[] = {
     {"time", nullptr, nullptr, Time},
     {"rotate", "rotate 0|90|180|270", "turn the screen",
      [](Device& d, const std::string&, const Args& a) {
-         long long degrees;
-         if (a.size() != 1 || !Int(a[0], &degrees)) return Fail("rotate 0|90|180|270");
-         return Done(d.rotate(int(degrees)));
+         int degrees;
+         if (!ppc::ParseRotate(a, &degrees)) return Fail("rotate 0|90|180|270");
+         return Done(d.rotate(degrees));
      }},
     {"locale", "locale --24h|--12h | syscolor INDEX RRGGBB | clipboard [TEXT]", "",
      [](Device& d, const std::string&, const Args& a) {
@@ -675,47 +594,22 @@ int main(int argc, char** argv)
     }
     if (args[0] == "create") {
         if (args.size() < 2) return Fail("create DIR [--profile P]");
-        std::string profile = "wm6";
-        for (size_t i = 2; i + 1 < args.size(); ++i)
-            if (args[i] == "--profile") profile = args[i + 1];
+        const std::string profile = ppc::CreateProfile(Args(args.begin() + 2, args.end()));
         return Done(control::CreateDevice(args[1], profile));
     }
     if (args[0] == "boot") {
         const char* usage =
             "boot DIR [--virtual-time] [--window] [--time YYYY-MM-DDTHH:MM:SS [--zone MINUTES]]";
         if (args.size() < 2) return Fail(usage);
-        bool virtualTime = false, window = false, zoned = false;
-        std::optional<control::StartClock> clock;
-        long long zone = 0;
-        for (size_t i = 2; i < args.size(); ++i) {
-            int64_t utc = 0;
-            if (args[i] == "--virtual-time") {
-                virtualTime = true;
-            } else if (args[i] == "--window") {
-                window = true;
-            } else if (args[i] == "--time" && i + 1 < args.size() &&
-                       ParseTime(args[i + 1], &utc)) {
-                clock = control::StartClock{utc, 0};
-                ++i;
-            } else if (args[i] == "--zone" && i + 1 < args.size() && Int(args[i + 1], &zone) &&
-                       zone >= -14 * 60 && zone <= 14 * 60) {
-                zoned = true;
-                ++i;
-            } else {
-                return Fail(std::string(usage));
-            }
-        }
-        if (zoned && !clock) return Fail(std::string(usage));
-        if (clock) {   // the time given is the device's local time
-            clock->utcMs -= zone * 60000;
-            clock->zoneMinutes = int(zone);
-        }
+        ppc::BootOptions boot;
+        if (!ppc::ParseBoot(Args(args.begin() + 2, args.end()), &boot))
+            return Fail(std::string(usage));
         const std::string log = args[1] + "/run/server.log";
         const long long logged = FileSize(log);
-        if (Result r = control::BootDevice(args[1], virtualTime, 20000, clock); !r.ok)
+        if (Result r = control::BootDevice(args[1], boot.virtualTime, 20000, boot.clock); !r.ok)
             return Fail(r.error);
         ReportRegistryTrouble(log, logged);
-        if (window) return StartWindow(args[1]);
+        if (boot.window) return StartWindow(args[1]);
         return 0;
     }
     if (args[0] != "-d" || args.size() < 3) return Fail(std::string("expected -d DIR COMMAND\n") + Usage());
