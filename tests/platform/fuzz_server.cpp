@@ -195,13 +195,20 @@ bool StartSpawner()
 bool StartHelper(Helper& h)
 {
     char ask = 'n';
-    if (write(g_spawner, &ask, 1) != 1) return false;
     u32 pid = 0;
-    h.control = ReceiveFd(g_spawner, &pid);
+    if (write(g_spawner, &ask, 1) != 1 || (h.control = ReceiveFd(g_spawner, &pid)) < 0) {
+        std::fprintf(stderr, "the helper spawner does not answer: %s\n", strerror(errno));
+        return false;
+    }
     h.pid = pid_t(pid);
     h.pidfd = int(syscall(SYS_pidfd_open, h.pid, 0));
-    return h.control >= 0 && h.pidfd >= 0 &&
-           read(h.control, h.tids, sizeof h.tids) == ssize_t(sizeof h.tids);
+    ssize_t got = read(h.control, h.tids, sizeof h.tids);
+    if (h.pidfd < 0 || got != ssize_t(sizeof h.tids)) {
+        std::fprintf(stderr, "helper %d did not start (pidfd %d, %zd bytes of thread ids): %s\n",
+                     h.pid, h.pidfd, got, strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 bool Ended(const Helper& h)
