@@ -79,14 +79,17 @@ RecordState ParseRecord(std::string_view bytes, const std::u16string& packageNam
     while (start < text->size()) {
         size_t end = text->find(u'\n', start);
         if (end == std::u16string::npos) end = text->size();
-        std::u16string line = Trim(std::u16string_view(*text).substr(start, end - start));
+        std::u16string_view raw = std::u16string_view(*text).substr(start, end - start);
         start = end + 1;
         ++number;
-        if (!line.empty() && line.back() == u'\r') line.pop_back();
+        if (!raw.empty() && raw.back() == u'\r') raw.remove_suffix(1);
+        std::u16string line = Trim(raw);
         if (line.empty() || line[0] == u'#') continue;
-        size_t eq = line.find(u'=');
-        std::u16string key = eq == std::u16string::npos ? line : line.substr(0, eq);
-        std::u16string value = eq == std::u16string::npos ? u"" : line.substr(eq + 1);
+        // The value is what follows '=' exactly as written: a path the installer made may end
+        // in a blank, and removal must name that path and no other.
+        size_t eq = raw.find(u'=');
+        std::u16string key = eq == std::u16string::npos ? line : Trim(raw.substr(0, eq));
+        std::u16string value = eq == std::u16string::npos ? u"" : std::u16string(raw.substr(eq + 1));
         bool ok = eq != std::u16string::npos;
         if (ok && key == u"Name") {
             record->name = value;
