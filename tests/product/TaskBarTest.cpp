@@ -366,6 +366,28 @@ uint32_t ShellPid(harness::TestDevice& device)
     return 0;
 }
 
+// The shell ends while the main menu or the About dialog is open: the program ends with 0 as it
+// does when nothing is open, and leaves no menu or dialog behind.
+TEST(TaskBar, WhenTheShellEndsWithAMenuOrADialogOpenTheProgramStillEnds)
+{
+    for (bool dialog : {false, true}) {
+        SCOPED_TRACE(dialog ? "About dialog" : "main menu");
+        Bar bar;
+        const size_t windowsBefore = bar.d.device.windows().windows.size();
+        if (dialog)
+            bar.mainMenu(8);   // "About"
+        else
+            bar.hold(bar.menuX());
+        ASSERT_GT(bar.d.device.windows().windows.size(), windowsBefore);
+        bar.d.device.kill(ShellPid(bar.d.device));
+        EXPECT_EQ(bar.d.device.waitExit(bar.pid), 0u);
+        for (const control::WindowInfo& w : bar.d.device.windows().windows)
+            EXPECT_NE(w.record.pid, bar.pid)
+                << "left behind: " << std::string(w.record.className.begin(),
+                                                  w.record.className.end());
+    }
+}
+
 TEST(TaskBar, ResetAsksFirstAndSoftResetsOnYes)
 {
     Bar bar;
