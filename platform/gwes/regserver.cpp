@@ -32,21 +32,14 @@ bool RegistryState::load(const std::string& path, std::string& error, std::strin
     return r.ok;
 }
 
-// Saves after changes, at most every 50 ms of wall time, and always when forced (shutdown, reset).
-// A large registry takes a while to write whole: saves then come far enough apart that saving
-// takes at most a tenth of the server's time, each still atomic (the old file or the new).
-int64_t RegistryState::saveDelay() const
-{
-    return std::clamp<int64_t>(9 * lastSaveCost_, 50, 5000);
-}
-
+// Saves after changes when the schedule says, and always when forced (shutdown, reset); each
+// save is atomic (the old file or the new).
 bool RegistryState::save(bool force, int64_t wall, std::string& error)
 {
     if (readOnly_ || !store_->Dirty()) return true;
-    if (!force && wall - lastSave_ < saveDelay()) return true;
+    if (!force && !schedule_.Due(wall)) return true;
     SaveResult r = store_->SaveAtomic(path_);
-    lastSave_ = Server::wallMs();
-    lastSaveCost_ = lastSave_ - wall;
+    schedule_.Saved(wall, Server::wallMs());
     if (!r.ok) error = r.error;
     return r.ok;
 }
@@ -54,7 +47,7 @@ bool RegistryState::save(bool force, int64_t wall, std::string& error)
 int64_t RegistryState::saveDue(int64_t wall) const
 {
     if (!store_->Dirty()) return -1;
-    return std::max<int64_t>(0, lastSave_ + saveDelay() - wall);
+    return std::max<int64_t>(0, schedule_.DueAt() - wall);
 }
 
 bool Server::loadRegistry(std::string& error)

@@ -20,20 +20,17 @@ public:
     // is never overwritten. False, and error, when the file did not load; defaultError when the
     // default registry does not parse.
     bool load(const std::string& path, std::string& error, std::string& defaultError);
-    // Saves after changes, at most every saveDelay() of wall time unless forced. False, and
+    // Saves after changes when the save schedule lets it, or at once when forced. False, and
     // error, when a save failed.
     bool save(bool force, int64_t wallMs, std::string& error);
     // Wall ms until a save of the changes is due; -1 while nothing changed.
     int64_t saveDue(int64_t wallMs) const;
 
 private:
-    int64_t saveDelay() const;
-
     std::unique_ptr<reg::Registry> store_ = std::make_unique<reg::Registry>();
     std::string path_;
     bool readOnly_ = false;
-    int64_t lastSave_ = 0;
-    int64_t lastSaveCost_ = 0;   // wall ms the last save took
+    reg::SaveSchedule schedule_;
 };
 
 }  // namespace gwes

@@ -170,4 +170,32 @@ private:
 // Writes data to PATH atomically (PATH.tmp, fsync, rename, fsync of the directory).
 bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error);
 
+// When a registry that is saved whole is saved again, in wall milliseconds. After a change the
+// next save waits from the end of the last one for nine times what that save took, at least
+// 50 ms and at most 5 s: under a stream of writes a registry whose save takes up to about half a
+// second is saved a tenth of the time at most (a slower one every 5 s), and a change is on disk
+// within 5 s and two saves.
+class SaveSchedule {
+public:
+    static constexpr int64_t kMinDelayMs = 50, kMaxDelayMs = 5000, kCostFactor = 9;
+
+    int64_t Delay() const
+    {
+        const int64_t d = kCostFactor * m_lastCost;
+        return d < kMinDelayMs ? kMinDelayMs : d > kMaxDelayMs ? kMaxDelayMs : d;
+    }
+    // The moment from which a save may start.
+    int64_t DueAt() const { return m_lastEnd + Delay(); }
+    bool Due(int64_t now) const { return now >= DueAt(); }
+    void Saved(int64_t start, int64_t end)
+    {
+        m_lastEnd = end;
+        m_lastCost = end > start ? end - start : 0;
+    }
+
+private:
+    int64_t m_lastEnd = 0;
+    int64_t m_lastCost = 0;
+};
+
 }  // namespace reg

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -201,6 +202,51 @@ TEST_F(RegistryFile, KillDuringSavesNeverLeavesATornFile)
     // Both versions showed up, so the kills really landed between and during saves.
     EXPECT_GT(sawA, 0);
     EXPECT_GT(sawB, 0);
+}
+
+// A writer changes the registry without pause for ten minutes while the server saves whenever
+// the schedule lets it. For each run of save costs (in ms, save i taking cost(i)): the share of
+// the time spent saving (a tenth while saves take up to 5 s / 9; slower ones come every 5 s),
+// the shortest gap between saves, and the longest a change waits until a save that holds it has
+// ended (a change just after a save starts goes with the next one).
+TEST(SaveSchedule, UnderAStreamOfChangesSavingTakesATenthOfTheTimeAndAChangeWaitsAtMostFiveSeconds)
+{
+    struct Case {
+        const char* name;
+        std::function<int64_t(int)> cost;
+        double share;     // at most
+        int64_t minGap;   // between the end of one save and the start of the next, at least
+    };
+    const Case cases[] = {
+        {"1 ms saves: one every 50 ms", [](int) { return int64_t(1); }, 1.0 / 51, 50},
+        {"100 ms saves", [](int) { return int64_t(100); }, 0.1, 900},
+        {"growing saves", [](int i) { return std::min<int64_t>(10 + 5 * i, 550); }, 0.1, 90},
+        {"a cheap and a dear save by turns",
+         [](int i) { return int64_t(i % 2 ? 500 : 10); }, 0.1, 90},
+        {"2 s saves: one every 5 s after it", [](int) { return int64_t(2000); }, 2.0 / 7, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reg::SaveSchedule schedule;
+        int64_t now = 0, saving = 0, minGap = INT64_MAX;
+        int64_t lastStart = -1, lastEnd = -1, lastCost = 0;
+        for (int i = 0; now < 600000; ++i) {
+            const int64_t start = std::max(now, schedule.DueAt());
+            const int64_t end = start + c.cost(i);
+            schedule.Saved(start, end);
+            saving += end - start;
+            if (lastEnd >= 0) {
+                minGap = std::min(minGap, start - lastEnd);
+                EXPECT_LE(end - lastStart, reg::SaveSchedule::kMaxDelayMs + lastCost + c.cost(i));
+            }
+            lastStart = start, lastEnd = end, lastCost = c.cost(i);
+            now = end;
+        }
+        // Up to the moment the next save may start: each save with the gap after it.
+        EXPECT_LE(double(saving) / double(schedule.DueAt()), c.share + 1e-9);
+        EXPECT_GE(minGap, c.minGap);
+        EXPECT_GE(minGap, reg::SaveSchedule::kMinDelayMs);
+    }
 }
 
 }  // namespace
