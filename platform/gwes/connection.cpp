@@ -61,8 +61,13 @@ int64_t Server::dropStalledConnections()
     const int64_t wall = wallMs();
     int64_t next = -1;
     auto due = [&](int64_t at) { next = next < 0 ? at - wall : std::min(next, at - wall); };
-    for (auto& owned : connections) {
-        Connection* c = owned.get();
+    // Handling what a client has sent may add connections: by index, not by iterator.
+    for (size_t i = 0; i < connections.size(); ++i) {
+        Connection* c = connections[i].get();
+        if (c->fd < 0) continue;
+        // Before a drop, what the client has sent and the loop has not read yet is heard: a
+        // client is dropped for its own silence, never for the server's lateness.
+        if (!c->greeted && wall - c->openedWall >= profile.greetingTimeoutMs) onReadable(c);
         if (c->fd < 0) continue;
         if (!c->greeted) {
             if (wall - c->openedWall >= profile.greetingTimeoutMs) {
@@ -73,7 +78,9 @@ int64_t Server::dropStalledConnections()
             }
             due(c->openedWall + profile.greetingTimeoutMs);
         }
-        if (!c->in.empty() && !c->blocked && !c->backedUp()) {
+        const bool halfway = !c->in.empty() && !c->blocked && !c->backedUp();
+        if (halfway && wall - c->lastInputWall >= profile.stalledPacketMs) onReadable(c);
+        if (c->fd >= 0 && !c->in.empty() && !c->blocked && !c->backedUp()) {
             if (wall - c->lastInputWall >= profile.stalledPacketMs) {
                 log("dropping a client that stopped halfway through a packet");
                 dropConnection(c);
