@@ -33,11 +33,11 @@ void Server::onSetSysColors(Connection* c, SetSysColors& req)
             u32 idx = req.indexes[i] & ~0x40000000u;
             if (idx < kSysColorCount) sysColors[idx] = req.colors[i] & 0x00FFFFFF;
         }
-        for (Window* w : topLevel) {
+        for (Window* w : windows.topLevel()) {
             notify(w, kWmSysColorChange, 0, 0);
             invalidate(w, nullptr, true);
         }
-        for (auto& [h, w] : windows) invalidate(w.get(), nullptr, true);
+        for (auto& [h, w] : windows.all()) invalidate(w.get(), nullptr, true);
     }
     reply(c, r);
 }
@@ -61,12 +61,12 @@ void Server::onOrientation(Connection* c, Orientation& req)
             publishScreen();
             constexpr u32 kSettingChangeReset = 0x3002;
             const u64 size = u64(u16(width)) | (u64(u16(height)) << 16);
-            std::vector<Window*> tops(topLevel.begin(), topLevel.end());
+            std::vector<Window*> tops(windows.topLevel().begin(), windows.topLevel().end());
             for (Window* w : tops) {
                 notify(w, kWmSettingChange, kSettingChangeReset, 0);
                 notify(w, kWmDisplayChange, u64(profile.bitsPerPixel), size);
             }
-            for (auto& [h, w] : windows) invalidate(w.get(), nullptr, true);
+            for (auto& [h, w] : windows.all()) invalidate(w.get(), nullptr, true);
         }
     }
     r.orientation = orientation;

@@ -21,14 +21,15 @@ void Server::stylus(StylusAction action, int x, int y)
         return;
     }
     if (action != StylusAction::Down && !input.stylusDown()) return;   // a stylus moves only while down
-    Window* target = window(capture);
+    Window* target = window(windows.capture());
     if (!target) target = hitTest(x, y);
     if (action == StylusAction::Down) {
         input.setStylusDown(true);
         Window* top = topLevelOf(target);
-        if (top && !(top->exStyle & kWsExNoActivate) && isEnabled(top) && foreground != top->hwnd)
+        if (top && !(top->exStyle & kWsExNoActivate) && isEnabled(top) &&
+            windows.foreground() != top->hwnd)
             setForeground(top, true);
-        target = window(capture) ? window(capture) : hitTest(x, y);
+        target = window(windows.capture()) ? window(windows.capture()) : hitTest(x, y);
     } else if (action == StylusAction::Up) {
         input.setStylusDown(false);
     }
@@ -76,7 +77,7 @@ KeyState::Reply InputDevices::takeKeyState(u8 vk)
 // The window that gets keys: the focus window of the foreground window's thread.
 Thread* Server::inputThread()
 {
-    Window* fg = window(foreground);
+    Window* fg = window(windows.foreground());
     return fg ? fg->thread : nullptr;
 }
 
@@ -97,7 +98,7 @@ void Server::key(u8 vk, u8 scan, u32 flags)
     Thread* t = inputThread();
     if (!t) return;
     Window* target = window(t->focus);
-    if (!target || target->destroying) target = window(foreground);
+    if (!target || target->destroying) target = window(windows.foreground());
     if (!target) return;
     MessageRecord m;
     m.hwnd = target->hwnd;
@@ -134,7 +135,7 @@ void Server::typeText(const Text& text)
         Thread* t = inputThread();
         if (!t) continue;
         Window* target = window(t->focus);
-        if (!target) target = window(foreground);
+        if (!target) target = window(windows.foreground());
         if (!target) continue;
         post(target->thread, MessageRecord{target->hwnd, kWmChar, ch, 1, u32(now), 0, 0});
     }

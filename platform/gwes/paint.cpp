@@ -57,7 +57,7 @@ gfx::Region Server::visibleRegion(const Window* w, bool clientArea, bool withChi
             if (Shown(child)) vis.Subtract(ToGfx(screenRect(child)));
     for (const Window* x = w; x && !vis.Empty(); x = x->parent) {
         if (x->parent) vis.Intersect(ToGfx(clientRect(x->parent)));
-        const std::vector<Window*>& list = x->parent ? x->parent->children : topLevel;
+        const std::vector<Window*>& list = x->parent ? x->parent->children : windows.topLevel();
         for (const Window* s : list) {
             if (s == x) break;
             if (Shown(s)) vis.Subtract(ToGfx(screenRect(s)));
@@ -133,7 +133,8 @@ void Server::exposeBehind(const RectI& screen, Window* except)
     // nothing new to paint there.
     struct Item { Window* w; bool excepted; };
     std::vector<Item> stack;
-    for (auto it = topLevel.rbegin(); it != topLevel.rend(); ++it) stack.push_back({*it, *it == except});
+    const std::vector<Window*>& tops = windows.topLevel();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) stack.push_back({*it, *it == except});
     while (!stack.empty()) {
         auto [w, excepted] = stack.back();
         stack.pop_back();
@@ -198,7 +199,7 @@ void Server::onInvalidate(Connection* c, Invalidate& req)
     Window* w = window(req.hwnd);
     if (!w && req.hwnd == 0) {
         // InvalidateRect(NULL, ...) repaints every window.
-        for (auto& [h, x] : windows) {
+        for (auto& [h, x] : windows.all()) {
             if (x->destroying || !isVisible(x.get())) continue;
             RectI cr = clientRect(x.get());
             AddUpdate(*this, x.get(), gfx::Rect{0, 0, cr.width(), cr.height()}, req.erase);

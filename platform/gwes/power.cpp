@@ -19,7 +19,7 @@ void Server::setScreenOn(bool on)
     if (!power.setScreenOn(on)) return;
     syncScreenPower();
     if (on)
-        for (Window* w : topLevel) invalidate(w, nullptr, true);
+        for (Window* w : windows.topLevel()) invalidate(w, nullptr, true);
 }
 
 void Server::onSoftReset(Connection* c, SoftReset& req)

@@ -294,9 +294,7 @@ void Server::softReset()
         onProcessExit(p.get(), st);
     }
     saveRegistry(true);
-    capture = 0;
-    foreground = 0;
-    desktop = 0;
+    windows.forgetAll();
     setScreenOn(true);
     changed();
     bootShell();

@@ -202,7 +202,6 @@ void Server::purgeWindow(u32 hwnd)
     for (auto& [tid, t] : threads)
         std::erase_if(t->posted, [hwnd](const MessageRecord& m) { return m.hwnd == hwnd; });
     timers.dropWindow(hwnd);
-    if (capture == hwnd) capture = 0;
 }
 
 // ---- requests ---------------------------------------------------------------------------------
@@ -214,7 +213,7 @@ void Server::onPost(Connection* c, Post& req)
     Status r;
     MessageRecord m{req.hwnd, req.message, req.wParam, req.lParam, u32(now), 0, 0};
     if (req.hwnd == kBroadcast) {
-        for (Window* w : topLevel) {
+        for (Window* w : windows.topLevel()) {
             MessageRecord each = m;
             each.hwnd = w->hwnd;
             post(w->thread, each);

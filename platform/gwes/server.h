@@ -14,6 +14,7 @@
 #include "power.h"
 #include "regserver.h"
 #include "timer.h"
+#include "window.h"
 
 #include "gfx/Region.h"
 
@@ -111,45 +112,6 @@ constexpr size_t kMaxEndedProcessRecords = 64;
 
 // ---- kernel objects ---------------------------------------------------------------------------
 
-// ---- windows ----------------------------------------------------------------------------------
-
-struct RectI {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    bool empty() const { return right <= left || bottom <= top; }
-    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-};
-
-// What one process may make at most: far more than any real program of the device needs, and
-// few enough that a runaway program cannot exhaust the server (CE runs at most 32 processes;
-// 32 of them at the quota stay under what one list may hold). Lists of windows still come in
-// pages of kWindowsPerPage, so that a device with more processes lists every window.
-constexpr u32 kMaxWindowsPerProcess = 2000;
-constexpr u32 kWindowsPerPage = 1024;
-
-struct Window {
-    u32 hwnd = 0;
-    Window* parent = nullptr;       // null for a top-level window
-    u32 owner = 0;                  // owner of a top-level window (dialogs)
-    std::vector<Window*> children;  // z-order, topmost first
-    Thread* thread = nullptr;
-    Text className, text;
-    u32 style = 0, exStyle = 0, classStyle = 0;
-    i32 id = 0;
-    u64 userData = 0;
-    RectI rect;                     // in the parent's client coordinates (screen for top-level)
-    bool destroying = false;
-    // where it stands among its siblings, as the last walk of its list found (view.cpp)
-    size_t siblingIndex = 0;
-    u64 childrenWalked = 0;         // the walk that last numbered its children
-    // painting
-    bool paintPending = false;      // set through Server::setNeedsPaint, which indexes it
-    bool needsPaint() const { return paintPending; }
-    bool needsErase = false;
-    gfx::Region update;             // client coordinates
-};
-
 // ---- messages ---------------------------------------------------------------------------------
 
 struct SentMessage {
@@ -227,10 +189,7 @@ struct Server {
 
     HandleTable handles;
 
-    std::unordered_map<u32, std::unique_ptr<Window>> windows;
-    std::vector<Window*> topLevel;  // z-order, front first
-    u32 nextWindow = 0x10010;
-    u32 desktop = 0, foreground = 0, capture = 0;
+    WindowTree windows;
 
     TimerTable timers;
     u64 nextSentId = 1;

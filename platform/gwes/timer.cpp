@@ -258,7 +258,7 @@ void Server::setWallClock(int64_t utcMs)
 {
     utcBase = utcMs - now;
     viewDirty = true;
-    for (Window* w : topLevel) notify(w, kWmTimeChange, 0, 0);
+    for (Window* w : windows.topLevel()) notify(w, kWmTimeChange, 0, 0);
 }
 
 void Server::onSetTime(Connection* c, SetTime& req)
@@ -284,7 +284,7 @@ void Server::onSetLocale(Connection* c, SetLocale& req)
 {
     clock24 = req.clock24;
     viewDirty = true;
-    for (Window* w : topLevel) notify(w, kWmSettingChange, 0, 0);
+    for (Window* w : windows.topLevel()) notify(w, kWmSettingChange, 0, 0);
     reply(c, Status{});
 }
 

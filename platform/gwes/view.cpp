@@ -61,9 +61,9 @@ void Server::publishWindows()
     // Slots of windows that are gone are free again; a window without a slot takes its own once
     // it is free.
     for (u32 i = 0; i < kViewWindows; ++i)
-        if (viewWindowSlots[i] && !windows.count(viewWindowSlots[i])) viewWindowSlots[i] = 0;
+        if (viewWindowSlots[i] && !windows.contains(viewWindowSlots[i])) viewWindowSlots[i] = 0;
     u32 unpublished = 0;
-    for (const auto& [hwnd, w] : windows) {
+    for (const auto& [hwnd, w] : windows.all()) {
         u32& owner = viewWindowSlots[viewSlotOf(hwnd)];
         if (!owner) owner = hwnd;
         if (owner != hwnd) ++unpublished;
@@ -74,7 +74,7 @@ void Server::publishWindows()
     // hold tens of thousands of top-level windows.
     const u64 walk = ++viewWalk;
     auto links = [this, walk](const Window* w, u32& next, u32& prev) {
-        const std::vector<Window*>& list = w->parent ? w->parent->children : topLevel;
+        const std::vector<Window*>& list = w->parent ? w->parent->children : windows.topLevel();
         u64& walked = w->parent ? w->parent->childrenWalked : topLevelWalked;
         if (walked != walk) {
             for (size_t i = 0; i < list.size(); ++i) list[i]->siblingIndex = i;
@@ -126,7 +126,7 @@ void Server::publishWindows()
             changes.emplace_back(i, v);
         viewPublished[i] = v.hwnd;
     }
-    const u32 first = topLevel.empty() ? 0 : topLevel.front()->hwnd;
+    const u32 first = windows.topLevel().empty() ? 0 : windows.topLevel().front()->hwnd;
     if (changes.empty() && status->firstTopLevel == first && status->unpublished == unpublished)
         return;
     BeginWrite(status->windowsSeq);
@@ -153,11 +153,11 @@ void Server::publishView()
     publishWindows();
 
     ViewInput inputView{};
-    inputView.foreground = foreground;
-    inputView.capture = capture;
+    inputView.foreground = windows.foreground();
+    inputView.capture = windows.capture();
     for (int vk = 0; vk < 256; ++vk)
         inputView.keys[vk] = u8((input.down(u8(vk)) ? 1 : 0) | (input.toggled(u8(vk)) ? 2 : 0));
-    inputView.desktop = desktop;
+    inputView.desktop = windows.desktop();
     Publish(status->input, inputView);
 
     ViewClock clock{};

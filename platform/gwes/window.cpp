@@ -1,5 +1,6 @@
 // The window tree: records, z-order, geometry, visibility, activation and focus.
 #include "server.h"
+#include "window.h"
 #include "base/text.h"
 
 #include <algorithm>
@@ -10,11 +11,15 @@ static constexpr i32 kUseDefault = i32(0x80000000);   // CW_USEDEFAULT
 static constexpr int kTaskbarBaseHeight = 26;
 static constexpr int kMenuBarBaseHeight = 26;
 
-Window* Server::window(u32 hwnd)
+Window* WindowTree::add(std::unique_ptr<Window> w)
 {
-    auto it = windows.find(hwnd);
-    return it == windows.end() ? nullptr : it->second.get();
+    Window* made = w.get();
+    if (!made->parent) topLevel_.insert(topLevel_.begin(), made);
+    all_[made->hwnd] = std::move(w);
+    return made;
 }
+
+Window* Server::window(u32 hwnd) { return windows.find(hwnd); }
 
 Window* Server::topLevelOf(Window* w)
 {
@@ -78,10 +83,7 @@ WindowRecord Server::describe(const Window* w) const
     return r;
 }
 
-std::vector<Window*>& Server::siblings(Window* w)
-{
-    return w->parent ? w->parent->children : topLevel;
-}
+std::vector<Window*>& Server::siblings(Window* w) { return windows.siblings(w); }
 
 // Topmost top-level windows stay in front of the others.
 static bool Topmost(const Window* w) { return !w->parent && (w->exStyle & kWsExTopmost); }
@@ -126,7 +128,7 @@ Window* Server::hitTestIn(Window* w, int x, int y)
 
 Window* Server::hitTest(int x, int y)
 {
-    for (Window* w : topLevel)
+    for (Window* w : windows.topLevel())
         if (Window* hit = hitTestIn(w, x, y)) return hit;
     return nullptr;
 }
@@ -139,7 +141,7 @@ void Server::destroySubtree(Window* w, std::vector<u32>& order)
     bool wasVisible = isVisible(w);
     RectI area = screenRect(w);
     std::vector<Window*> owned;
-    for (Window* t : topLevel)
+    for (Window* t : windows.topLevel())
         if (t->owner == w->hwnd && !t->destroying) owned.push_back(t);
     for (Window* o : owned) destroySubtree(o, order);
 
@@ -155,17 +157,17 @@ void Server::destroySubtree(Window* w, std::vector<u32>& order)
         for (auto it = x->children.rbegin(); it != x->children.rend(); ++it) stack.push_back(*it);
     }
     for (Window* x : all) {
-        if (capture == x->hwnd) capture = 0;
+        if (windows.capture() == x->hwnd) windows.setCaptureHwnd(0);
         if (x->thread) {
             if (x->thread->focus == x->hwnd) x->thread->focus = 0;
             if (x->thread->active == x->hwnd) x->thread->active = 0;
         }
     }
-    if (foreground == w->hwnd) {
-        foreground = 0;
+    if (windows.foreground() == w->hwnd) {
+        windows.setForegroundHwnd(0);
         activateNextAfter(w);
     }
-    if (desktop == w->hwnd) desktop = 0;
+    if (windows.desktop() == w->hwnd) windows.setDesktopHwnd(0);
     if (wasVisible) exposeBehind(area, w);
 }
 
@@ -175,11 +177,12 @@ void Server::freeWindow(Window* w)
     for (Window* child : std::vector<Window*>(w->children)) freeWindow(child);
     std::erase(siblings(w), w);
     purgeWindow(hwnd);
-    if (foreground == hwnd) foreground = 0;
+    if (windows.capture() == hwnd) windows.setCaptureHwnd(0);
+    if (windows.foreground() == hwnd) windows.setForegroundHwnd(0);
     if (w->thread) w->thread->painting.erase(hwnd);
     if (w->thread && w->thread->windows.erase(hwnd) && w->thread->process->windows > 0)
         --w->thread->process->windows;
-    windows.erase(hwnd);
+    windows.remove(hwnd);
 }
 
 void Server::setFocusWindow(Thread* t, Window* w)
@@ -196,7 +199,7 @@ void Server::setFocusWindow(Thread* t, Window* w)
 // either changes, as a shell hook would tell it.
 void Server::foregroundChanged()
 {
-    for (Window* t : topLevel)
+    for (Window* t : windows.topLevel())
         if (base::EqualsNoCase(t->className, u"HHTaskBar")) invalidate(t, nullptr, false);
 }
 
@@ -207,9 +210,9 @@ void Server::setForeground(Window* w, bool click)
     w = topLevelOf(w);
     if (!w || w->destroying) return;
     bringToFront(w);
-    if (foreground == w->hwnd) return;
-    Window* old = window(foreground);
-    foreground = w->hwnd;
+    if (windows.foreground() == w->hwnd) return;
+    Window* old = window(windows.foreground());
+    windows.setForegroundHwnd(w->hwnd);
     foregroundChanged();
     if (old) {
         notify(old, kWmActivate, 0 /* WA_INACTIVE */, w->hwnd);
@@ -225,16 +228,17 @@ void Server::setForeground(Window* w, bool click)
 // After w leaves the front: the next program in z-order, or the desktop, becomes the foreground.
 void Server::activateNextAfter(Window* w)
 {
-    for (Window* t : topLevel) {
+    for (Window* t : windows.topLevel()) {
         if (t == w || t->destroying || !isVisible(t) || !isEnabled(t)) continue;
         if (t->exStyle & kWsExNoActivate) continue;
-        if (t->hwnd == desktop) continue;
+        if (t->hwnd == windows.desktop()) continue;
         setForeground(t, false);
         return;
     }
-    if (Window* d = window(desktop); d && d != w && !d->destroying) setForeground(d, false);
-    else if (foreground) {
-        foreground = 0;
+    if (Window* d = window(windows.desktop()); d && d != w && !d->destroying) {
+        setForeground(d, false);
+    } else if (windows.foreground()) {
+        windows.setForegroundHwnd(0);
         foregroundChanged();
     }
 }
@@ -261,17 +265,10 @@ void Server::onCreateWindow(Connection* c, CreateWindow& req)
         return;
     }
     auto w = std::make_unique<Window>();
-    w->hwnd = nextWindow;
-    nextWindow += 2;
-    if (nextWindow > 0x3FFFFFF0) nextWindow = 0x10010;
-    // A number whose slot in the shared view no live window holds, if there is one.
-    for (u32 tries = 0; windows.count(nextWindow) ||
-                        (tries < kViewWindows && viewWindowSlots[viewSlotOf(nextWindow)] &&
-                         windows.count(viewWindowSlots[viewSlotOf(nextWindow)]));
-         ++tries) {
-        nextWindow += 2;
-        if (nextWindow > 0x3FFFFFF0) nextWindow = 0x10010;
-    }
+    w->hwnd = windows.newHandle([this](u32 hwnd) {
+        const u32 holder = viewWindowSlots[viewSlotOf(hwnd)];
+        return holder && windows.contains(holder);
+    });
     w->thread = t;
     w->className = req.className;
     w->text = req.text.substr(0, 32767);
@@ -302,13 +299,12 @@ void Server::onCreateWindow(Connection* c, CreateWindow& req)
         parent->children.push_back(w.get());
     } else {
         if (parent) w->owner = topLevelOf(parent)->hwnd;
-        topLevel.insert(topLevel.begin(), w.get());
-        bringToFront(w.get());
     }
-    r.window = describe(w.get());
+    Window* made = windows.add(std::move(w));
+    if (!child) bringToFront(made);
+    r.window = describe(made);
     ++t->process->windows;
-    t->windows.insert(w->hwnd);
-    windows[w->hwnd] = std::move(w);
+    t->windows.insert(made->hwnd);
     reply(c, r);
 }
 
@@ -358,7 +354,7 @@ void Server::onSetWindowText(Connection* c, SetWindowText& req)
         r.error = kErrInvalidWindowHandle;
     } else {
         w->text = req.text.substr(0, 32767);
-        if (Window* fg = window(foreground); fg && fg == w) foregroundChanged();
+        if (Window* fg = window(windows.foreground()); fg && fg == w) foregroundChanged();
     }
     reply(c, r);
 }
@@ -397,7 +393,7 @@ void Server::onEnableWindow(Connection* c, EnableWindow& req)
     else w->style |= kWsDisabled;
     if (change) {
         notify(w, kWmEnable, req.enable, 0);
-        if (!req.enable && capture == w->hwnd) capture = 0;
+        if (!req.enable && windows.capture() == w->hwnd) windows.setCaptureHwnd(0);
     }
     reply(c, r);
 }
@@ -479,9 +475,9 @@ void Server::onSetWindowPos(Connection* c, SetWindowPos& req)
     }
     if (flags & kSwpHideWindow) {
         // Another window takes the activation; a hidden window keeps no focus.
-        if (foreground == w->hwnd) activateNextAfter(w);
+        if (windows.foreground() == w->hwnd) activateNextAfter(w);
         if (w->thread && w->thread->focus == w->hwnd) setFocusWindow(w->thread, nullptr);
-    } else if (minimize && foreground == w->hwnd) {
+    } else if (minimize && windows.foreground() == w->hwnd) {
         activateNextAfter(w);
     } else if (top && nowShown && !(flags & kSwpNoActivate) && !(w->exStyle & kWsExNoActivate)) {
         setForeground(w, false);
@@ -510,7 +506,7 @@ void Server::onRelatives(Connection* c, Relatives& req)
 {
     Relatives::Reply r;
     if (req.relation == Relation::Children) {
-        const std::vector<Window*>* list = &topLevel;
+        const std::vector<Window*>* list = &windows.topLevel();
         if (req.hwnd) {
             Window* w = window(req.hwnd);
             if (!w) { r.error = kErrInvalidWindowHandle; reply(c, r); return; }
@@ -545,7 +541,7 @@ void Server::onRelatives(Connection* c, Relatives& req)
 void Server::onFindWindow(Connection* c, FindWindow& req)
 {
     FindWindow::Reply r;
-    std::vector<Window*>* list = &topLevel;
+    const std::vector<Window*>* list = &windows.topLevel();
     if (req.parent) {
         Window* p = window(req.parent);
         if (!p) { reply(c, r); return; }
@@ -594,14 +590,15 @@ void Server::onSetFocus(Connection* c, SetFocus& req)
 void Server::onSetCapture(Connection* c, SetCapture& req)
 {
     SetCapture::Reply r;
-    r.previous = capture;
+    r.previous = windows.capture();
     Window* w = req.hwnd ? window(req.hwnd) : nullptr;
     if (req.hwnd == 0) {
-        if (Window* old = window(capture)) notify(old, kWmCaptureChanged, 0, 0);
-        capture = 0;
+        if (Window* old = window(windows.capture())) notify(old, kWmCaptureChanged, 0, 0);
+        windows.setCaptureHwnd(0);
     } else if (w && !w->destroying) {
-        if (Window* old = window(capture); old && old != w) notify(old, kWmCaptureChanged, 0, w->hwnd);
-        capture = w->hwnd;
+        if (Window* old = window(windows.capture()); old && old != w)
+            notify(old, kWmCaptureChanged, 0, w->hwnd);
+        windows.setCaptureHwnd(w->hwnd);
     }
     reply(c, r);
 }
@@ -621,8 +618,8 @@ void Server::onSetDesktop(Connection* c, SetDesktop& req)
     Window* w = window(req.hwnd);
     if (!w || w->parent) r.error = kErrInvalidWindowHandle;
     else {
-        desktop = w->hwnd;
-        if (!foreground) setForeground(w, false);
+        windows.setDesktopHwnd(w->hwnd);
+        if (!windows.foreground()) setForeground(w, false);
     }
     reply(c, r);
 }
@@ -630,13 +627,13 @@ void Server::onSetDesktop(Connection* c, SetDesktop& req)
 void Server::onInputState(Connection* c, InputState& req)
 {
     InputState::Reply r;
-    r.foreground = foreground;
-    r.capture = capture;
-    r.desktop = desktop;
+    r.foreground = windows.foreground();
+    r.capture = windows.capture();
+    r.desktop = windows.desktop();
     if (Thread* t = caller(c)) {
         r.focus = t->focus;
         r.active = t->active;
-    } else if (Window* fg = window(foreground)) {
+    } else if (Window* fg = window(windows.foreground())) {
         r.focus = fg->thread->focus;
         r.active = fg->hwnd;
     }
@@ -648,7 +645,8 @@ void Server::onListWindows(Connection* c, ListWindows& req)
     ListWindows::Reply r;
     struct Item { Window* w; u32 depth; };
     std::vector<Item> stack;
-    for (auto it = topLevel.rbegin(); it != topLevel.rend(); ++it) stack.push_back({*it, 0});
+    const std::vector<Window*>& tops = windows.topLevel();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) stack.push_back({*it, 0});
     // A page ends before its reply could pass the packet limit (titles may be long).
     size_t bytes = 0;
     bool full = false;
@@ -672,10 +670,10 @@ void Server::onListWindows(Connection* c, ListWindows& req)
         r.depth.push_back(item.depth);
         r.modules.push_back(module);
     }
-    r.foreground = foreground;
-    r.capture = capture;
-    r.desktop = desktop;
-    if (Window* fg = window(foreground)) {
+    r.foreground = windows.foreground();
+    r.capture = windows.capture();
+    r.desktop = windows.desktop();
+    if (Window* fg = window(windows.foreground())) {
         r.focus = fg->thread->focus;
         r.active = fg->hwnd;
     }
