@@ -296,15 +296,16 @@ constexpr int kCollateFailed = 2;
 struct Collator {
     LCID locale = 0;
     UCollator* collator = nullptr;
+    DWORD flags = ~DWORD(0);   // the comparison flags its strength and attributes are set for
     ~Collator() { if (collator) ucol_close(collator); }
 };
 
-UCollator* CollatorFor(LCID locale)
+Collator* CollatorFor(LCID locale)
 {
     thread_local Collator cached;
     if (locale == LOCALE_USER_DEFAULT || locale == LOCALE_SYSTEM_DEFAULT || locale == 0)
         locale = 0x0409;   // the device's user and system locale
-    if (cached.collator && cached.locale == locale) return cached.collator;
+    if (cached.collator && cached.locale == locale) return &cached;
     char name[ULOC_FULLNAME_CAPACITY] = "en_US";
     UErrorCode status = U_ZERO_ERROR;
     if (uloc_getLocaleForLCID(locale, name, sizeof name, &status) <= 0 || U_FAILURE(status))
@@ -318,26 +319,35 @@ UCollator* CollatorFor(LCID locale)
     if (cached.collator) ucol_close(cached.collator);
     cached.locale = locale;
     cached.collator = c;
-    return c;
+    cached.flags = ~DWORD(0);
+    return &cached;
 }
 
 // A linguistic comparison as CompareStringW makes it: -1, 0 or 1, or kCollateFailed for a
 // locale the device does not know.
 int Collate(LCID locale, DWORD flags, const WCHAR* a, int na, const WCHAR* b, int nb)
 {
-    UCollator* c = CollatorFor(locale);
-    if (!c) return kCollateFailed;
-    UErrorCode status = U_ZERO_ERROR;
-    UColAttributeValue strength = UCOL_TERTIARY;
-    if (flags & NORM_IGNORENONSPACE) strength = UCOL_PRIMARY;
-    else if (flags & NORM_IGNORECASE) strength = UCOL_SECONDARY;
-    ucol_setStrength(c, strength);
-    // Ignoring accents but not case keeps case as its own level.
-    ucol_setAttribute(c, UCOL_CASE_LEVEL,
-                      (flags & NORM_IGNORENONSPACE) && !(flags & NORM_IGNORECASE) ? UCOL_ON : UCOL_OFF,
-                      &status);
-    ucol_setAttribute(c, UCOL_ALTERNATE_HANDLING,
-                      (flags & NORM_IGNORESYMBOLS) ? UCOL_SHIFTED : UCOL_NON_IGNORABLE, &status);
+    Collator* cached = CollatorFor(locale);
+    if (!cached) return kCollateFailed;
+    UCollator* c = cached->collator;
+    // Set only when the flags differ from the last comparison's: the same calls come again and
+    // again (a list compared against a table), and setting an attribute is not free.
+    const DWORD levels = flags & (NORM_IGNORENONSPACE | NORM_IGNORECASE | NORM_IGNORESYMBOLS);
+    if (cached->flags != levels) {
+        UErrorCode status = U_ZERO_ERROR;
+        UColAttributeValue strength = UCOL_TERTIARY;
+        if (flags & NORM_IGNORENONSPACE) strength = UCOL_PRIMARY;
+        else if (flags & NORM_IGNORECASE) strength = UCOL_SECONDARY;
+        ucol_setStrength(c, strength);
+        // Ignoring accents but not case keeps case as its own level.
+        ucol_setAttribute(c, UCOL_CASE_LEVEL,
+                          (flags & NORM_IGNORENONSPACE) && !(flags & NORM_IGNORECASE) ? UCOL_ON
+                                                                                      : UCOL_OFF,
+                          &status);
+        ucol_setAttribute(c, UCOL_ALTERNATE_HANDLING,
+                          (flags & NORM_IGNORESYMBOLS) ? UCOL_SHIFTED : UCOL_NON_IGNORABLE, &status);
+        cached->flags = U_SUCCESS(status) ? levels : ~DWORD(0);
+    }
     int32_t la = na < 0 ? int32_t(wcslen(a)) : na;
     int32_t lb = nb < 0 ? int32_t(wcslen(b)) : nb;
     UCollationResult r = ucol_strcoll(c, reinterpret_cast<const UChar*>(a), la,

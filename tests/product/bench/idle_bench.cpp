@@ -48,8 +48,14 @@ uint32_t ServerPid(const std::string& deviceDir)
     while (dirent* e = readdir(d)) {
         uint32_t pid = uint32_t(strtoul(e->d_name, nullptr, 10));
         if (!pid) continue;
-        std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
-        std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A process may end while it is read: its command line then reads as empty.
+        std::string cmd;
+        try {
+            std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+            cmd.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } catch (const std::exception&) {
+            cmd.clear();
+        }
         if (cmd.find("gwes") != std::string::npos && cmd.find(deviceDir) != std::string::npos)
             found = pid;
     }
