@@ -66,6 +66,15 @@ std::string g_dir;
 
 // ---- the helper processes
 
+// libFuzzer's timers interrupt the fuzzer's blocking calls now and then.
+template <class F> auto Retry(F call)
+{
+    decltype(call()) r;
+    while ((r = call()) < 0 && errno == EINTR) {
+    }
+    return r;
+}
+
 int g_tidPipe = -1;
 
 void* IdleThread(void*)
@@ -104,7 +113,8 @@ int ReceiveFd(int socket, u32* statusOut = nullptr)
     alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
     msg.msg_control = space;
     msg.msg_controllen = sizeof space;
-    if (recvmsg(socket, &msg, MSG_CMSG_CLOEXEC) != ssize_t(sizeof status)) return -1;
+    if (Retry([&] { return recvmsg(socket, &msg, MSG_CMSG_CLOEXEC); }) != ssize_t(sizeof status))
+        return -1;
     if (statusOut) *statusOut = status;
     int fd = -1;
     for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
@@ -196,13 +206,14 @@ bool StartHelper(Helper& h)
 {
     char ask = 'n';
     u32 pid = 0;
-    if (write(g_spawner, &ask, 1) != 1 || (h.control = ReceiveFd(g_spawner, &pid)) < 0) {
+    if (Retry([&] { return write(g_spawner, &ask, 1); }) != 1 ||
+        (h.control = ReceiveFd(g_spawner, &pid)) < 0) {
         std::fprintf(stderr, "the helper spawner does not answer: %s\n", strerror(errno));
         return false;
     }
     h.pid = pid_t(pid);
     h.pidfd = int(syscall(SYS_pidfd_open, h.pid, 0));
-    ssize_t got = read(h.control, h.tids, sizeof h.tids);
+    ssize_t got = Retry([&] { return read(h.control, h.tids, sizeof h.tids); });
     if (h.pidfd < 0 || got != ssize_t(sizeof h.tids)) {
         std::fprintf(stderr, "helper %d did not start (pidfd %d, %zd bytes of thread ids): %s\n",
                      h.pid, h.pidfd, got, strerror(errno));
@@ -282,7 +293,7 @@ struct Run {
     void write(Client& c, const uint8_t* data, size_t size)
     {
         for (int tries = 0; size && tries < 64 && c.fd >= 0; ++tries) {
-            ssize_t n = send(c.fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            ssize_t n = Retry([&] { return send(c.fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT); });
             if (n > 0) {
                 data += n;
                 size -= size_t(n);
@@ -307,7 +318,7 @@ struct Run {
     void drain(Client& c)
     {
         uint8_t buf[65536];
-        while (c.fd >= 0 && recv(c.fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+        while (c.fd >= 0 && Retry([&] { return recv(c.fd, buf, sizeof buf, MSG_DONTWAIT); }) > 0) {
         }
     }
 
@@ -323,7 +334,7 @@ struct Run {
             if (h.pid < 0 || Ended(h)) return;
             registerHelper(k);
             char ask = 'c';
-            if (::write(h.control, &ask, 1) != 1) return;
+            if (Retry([&] { return ::write(h.control, &ask, 1); }) != 1) return;
             c.fd = ReceiveFd(h.control);
             hello.token = 0x1000 + u64(k);
             hello.hostPid = u32(h.pid);
