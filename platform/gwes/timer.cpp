@@ -261,19 +261,28 @@ void Server::setWallClock(int64_t utcMs)
     for (Window* w : windows.topLevel()) notify(w, kWmTimeChange, 0, 0);
 }
 
+// Any instant from 1601 to 30827, as a SYSTEMTIME can say it, and the time zones there are;
+// beyond them the clock's sums would overflow.
+static bool ValidUtc(int64_t utcMs) { return utcMs >= -11644473600000LL && utcMs <= 910692730085477LL; }
+static bool ValidZone(int32_t minutes) { return minutes >= -14 * 60 && minutes <= 14 * 60; }
+
 void Server::onSetTime(Connection* c, SetTime& req)
 {
-    zoneMinutes = req.zoneMinutes;
-    viewDirty = true;
-    setWallClock(req.utcMs);
-    reply(c, Status{});
+    Status r;
+    if (!ValidUtc(req.utcMs) || !ValidZone(req.zoneMinutes)) {
+        r.error = kErrInvalidParameter;
+    } else {
+        zoneMinutes = req.zoneMinutes;
+        viewDirty = true;
+        setWallClock(req.utcMs);
+    }
+    reply(c, r);
 }
 
 void Server::onSetClock(Connection* c, SetClock& req)
 {
     Status r;
-    // Any instant from 1601 to 30827, as a SYSTEMTIME can say it.
-    if (req.utcMs < -11644473600000LL || req.utcMs > 910692730085477LL) r.error = kErrInvalidParameter;
+    if (!ValidUtc(req.utcMs)) r.error = kErrInvalidParameter;
     else setWallClock(req.utcMs);
     reply(c, r);
 }
