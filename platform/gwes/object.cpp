@@ -62,8 +62,8 @@ void HandleTable::addNamed(const Text& name, const std::shared_ptr<KernelObject>
 bool Server::objectSignalled(KernelObject* o, Thread* t) const
 {
     if (auto* p = o->as<ProcessObject>()) {
-        auto it = processes.find(p->pid);
-        return it == processes.end() || it->second->state == ProcessState::Exited;
+        const Process* process = processes.find(p->pid);
+        return !process || process->state == ProcessState::Exited;
     }
     if (auto* th = o->as<ThreadObject>()) return th->ended;
     if (auto* m = o->as<MutexObject>()) return m->owner == nullptr || m->owner == t;

@@ -23,11 +23,7 @@ extern char** environ;
 
 namespace gwes {
 
-Process* Server::findProcess(u32 pid)
-{
-    auto it = processes.find(pid);
-    return it == processes.end() ? nullptr : it->second.get();
-}
+Process* Server::findProcess(u32 pid) { return processes.find(pid); }
 
 // CE resolves a bare name in \Windows and adds ".exe" when the name has no extension. Only a
 // regular, executable ELF file inside the image runs.
@@ -111,9 +107,7 @@ Process* Server::spawn(const Text& image, const Text& commandLine, u32& error)
         ev.data.u64 = kTagPidBase | u32(pid);
         epoll_ctl(epollFd, EPOLL_CTL_ADD, p->pidfd, &ev);
     }
-    Process* raw = p.get();
-    processes[u32(pid)] = std::move(p);
-    processStarts.push_back(u32(pid));
+    Process* raw = processes.add(std::move(p));
     viewDirty = true;
     log("started %s as %d", arg0.c_str(), pid);
     return raw;
@@ -134,31 +128,32 @@ void Server::onProcessExit(Process* p, int status)
         else p->exitCode = 0;
     }
     p->state = ProcessState::Exited;
-    p->exitedSeq = nextExitedSeq++;
+    processes.ended(p);
     log("%s (%u) ended with exit code %u", base::Utf16ToUtf8(p->image).c_str(), p->pid, p->exitCode);
     cleanupProcess(p);
-    pruneDue = true;   // by the loop: callers may be walking the process table
+    // pruned by the loop: callers may be walking the process table
     changed();
 }
 
-void Server::pruneEndedProcesses()
+void ProcessTable::prune(const std::set<u32>& held)
 {
-    pruneDue = false;
+    pruneDue_ = false;
     std::vector<Process*> ended;
-    for (auto& [pid, p] : processes)
+    for (auto& [pid, p] : processes_)
         if (p->state == ProcessState::Exited) ended.push_back(p.get());
     if (ended.size() <= kMaxEndedProcessRecords) return;
-    const std::set<u32> held = handles.processesHeld();
     std::sort(ended.begin(), ended.end(),
               [](const Process* a, const Process* b) { return a->exitedSeq < b->exitedSeq; });
     size_t excess = ended.size() - kMaxEndedProcessRecords;
     for (Process* p : ended) {
         if (excess == 0) break;
         if (held.count(p->pid)) continue;
-        processes.erase(p->pid);
+        processes_.erase(p->pid);
         --excess;
     }
 }
+
+void Server::pruneEndedProcesses() { processes.prune(handles.processesHeld()); }
 
 void Server::endProcess(Process* p, u32 exitCode)
 {
@@ -208,9 +203,9 @@ void Server::cleanupProcess(Process* p)
 Thread* Server::attachThread(Connection* c, const Hello& hello, u32& error)
 {
     Process* p = nullptr;
-    for (auto& [pid, proc] : processes)
+    for (auto& [pid, proc] : processes.all())
         if (proc->token == hello.token && proc->state != ProcessState::Exited) p = proc.get();
-    if (!p || p->pid != hello.hostPid || threads.count(hello.hostTid)) {
+    if (!p || p->pid != hello.hostPid || processes.thread(hello.hostTid)) {
         error = kErrAccessDenied;
         return nullptr;
     }
@@ -233,7 +228,7 @@ Thread* Server::attachThread(Connection* c, const Hello& hello, u32& error)
     t->object = NewObject(ThreadObject{t->tid});
     t->lastRead = now;
     c->thread = t.get();
-    threads[t->tid] = t.get();
+    processes.addThread(t.get());
     p->state = ProcessState::Running;
     viewDirty = true;
     p->threads.push_back(std::move(t));
@@ -269,7 +264,7 @@ void Server::detachThread(Thread* t)
     ThreadObject* ended = t->object->as<ThreadObject>();
     ended->ended = true;
     ended->exitCode = t->exitCodeSet ? t->exitCode : t->process->exitCode;
-    threads.erase(t->tid);
+    processes.removeThread(t->tid);
     changed();
     Process* p = t->process;
     std::erase_if(p->threads, [t](const std::unique_ptr<Thread>& x) { return x.get() == t; });
@@ -286,7 +281,7 @@ void Server::bootShell()
 void Server::softReset()
 {
     log("soft reset");
-    for (auto& [pid, p] : processes) {
+    for (auto& [pid, p] : processes.all()) {
         if (p->state == ProcessState::Exited) continue;
         kill(pid_t(pid), SIGKILL);
         int st = 0;
@@ -416,7 +411,7 @@ void Server::onExitProcess(Connection* c, ExitProcess& req)
 void Server::onListProcesses(Connection* c, ListProcesses& req)
 {
     ListProcesses::Reply r;
-    for (auto& [pid, p] : processes) {
+    for (auto& [pid, p] : processes.all()) {
         ProcessRecord pr;
         pr.pid = pid;
         pr.image = p->image;

@@ -176,7 +176,7 @@ void Server::checkWaits()
     bool progress = true;
     while (progress) {
         progress = false;
-        for (auto& [tid, t] : threads)
+        for (auto& [tid, t] : processes.threads())
             if (tryComplete(t)) progress = true;
     }
 }
@@ -199,7 +199,7 @@ void Server::failSendsFrom(Thread* t)
 // A destroyed window's queued messages and timers go with it.
 void Server::purgeWindow(u32 hwnd)
 {
-    for (auto& [tid, t] : threads)
+    for (auto& [tid, t] : processes.threads())
         std::erase_if(t->posted, [hwnd](const MessageRecord& m) { return m.hwnd == hwnd; });
     timers.dropWindow(hwnd);
 }
@@ -223,8 +223,7 @@ void Server::onPost(Connection* c, Post& req)
         if (!w || w->destroying) r.error = kErrInvalidWindowHandle;
         else post(w->thread, m);
     } else {
-        auto it = threads.find(req.tid);
-        Thread* t = req.tid == 0 ? c->thread : it == threads.end() ? nullptr : it->second;
+        Thread* t = req.tid == 0 ? c->thread : processes.thread(req.tid);
         if (!t) r.error = kErrInvalidParameter;
         else post(t, m);
     }

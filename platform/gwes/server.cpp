@@ -125,7 +125,7 @@ void Server::run()
     bootShell();
     while (!power.shuttingDown()) turn(-1);
     // Shut down: every device process ends, the registry is saved.
-    for (auto& [pid, p] : processes)
+    for (auto& [pid, p] : processes.all())
         if (p->state != ProcessState::Exited) kill(int(pid), SIGKILL);
     saveRegistry(true);
     for (auto& c : connections) flush(c.get());
@@ -139,7 +139,7 @@ void Server::turn(int maxWaitMs)
     fireTimers();
     checkWaits();
     stepClock();
-    if (pruneDue) pruneEndedProcesses();
+    if (processes.pruneDue()) pruneEndedProcesses();
     if (power.takeReset()) {
         softReset();
         return;
@@ -211,7 +211,7 @@ Server::~Server()
 {
     for (auto& c : connections)
         if (c->fd >= 0) close(c->fd);
-    for (auto& [pid, p] : processes)
+    for (auto& [pid, p] : processes.all())
         if (p->pidfd >= 0) close(p->pidfd);
     if (status) munmap(status, kStatusPageSize);
     if (listenFd >= 0) close(listenFd);

@@ -110,6 +110,55 @@ struct Process {
 // and of the others the most recent ones.
 constexpr size_t kMaxEndedProcessRecords = 64;
 
+// The processes module's table of processes and their threads, in the order they started and
+// ended. Only the process module changes it; others look processes and threads up through it.
+class ProcessTable {
+public:
+    Process* find(u32 pid) const
+    {
+        auto it = processes_.find(pid);
+        return it == processes_.end() ? nullptr : it->second.get();
+    }
+    Thread* thread(u32 tid) const
+    {
+        auto it = threads_.find(tid);
+        return it == threads_.end() ? nullptr : it->second;
+    }
+    // Every process by pid, ended ones too while their records are kept.
+    const std::map<u32, std::unique_ptr<Process>>& all() const { return processes_; }
+    // Every device thread with a connection, by tid.
+    const std::unordered_map<u32, Thread*>& threads() const { return threads_; }
+    // Pids in the order the processes started.
+    const std::vector<u32>& starts() const { return starts_; }
+
+    Process* add(std::unique_ptr<Process> p)
+    {
+        Process* added = p.get();
+        starts_.push_back(added->pid);
+        processes_[added->pid] = std::move(p);
+        return added;
+    }
+    void addThread(Thread* t) { threads_[t->tid] = t; }
+    void removeThread(u32 tid) { threads_.erase(tid); }
+    // The process has exited: numbered in the order processes end, and its record pruned later.
+    void ended(Process* p)
+    {
+        p->exitedSeq = nextExitedSeq_++;
+        pruneDue_ = true;
+    }
+    // Whether processes ended since the last prune, which keeps the records of the
+    // kMaxEndedProcessRecords that ended last and of those in held (a handle refers to them).
+    bool pruneDue() const { return pruneDue_; }
+    void prune(const std::set<u32>& held);
+
+private:
+    std::map<u32, std::unique_ptr<Process>> processes_;
+    std::unordered_map<u32, Thread*> threads_;
+    std::vector<u32> starts_;
+    u64 nextExitedSeq_ = 1;
+    bool pruneDue_ = false;
+};
+
 // ---- kernel objects ---------------------------------------------------------------------------
 
 // ---- messages ---------------------------------------------------------------------------------
@@ -183,8 +232,7 @@ struct Server {
     int64_t startUtcMs = -1;                 // --clock: the time the device boots at
     std::optional<int> startZoneMinutes;     // --zone
 
-    std::map<u32, std::unique_ptr<Process>> processes;
-    std::unordered_map<u32, Thread*> threads;
+    ProcessTable processes;
     std::vector<std::unique_ptr<Connection>> connections;
 
     HandleTable handles;
@@ -219,7 +267,6 @@ struct Server {
     u32 viewPublished[kViewWindows] = {};     // the window each slot shows
     static u32 viewSlotOf(u32 hwnd) { return (hwnd >> 1) % kViewWindows; }
     void publishWindows();
-    std::vector<u32> processStarts;   // pids in the order they started
     void publishView();
     void publishScreen();   // the screen's size and orientation
     void registryTreeChanged();
@@ -279,8 +326,6 @@ struct Server {
     void endProcess(Process* p, u32 exitCode);
     void cleanupProcess(Process* p);
     void pruneEndedProcesses();
-    u64 nextExitedSeq = 1;
-    bool pruneDue = false;
     Thread* attachThread(Connection* c, const Hello& hello, u32& error);
     void detachThread(Thread* t);
     bool resolveImage(const Text& image, std::string& hostPath, Text& cePath, u32& error);

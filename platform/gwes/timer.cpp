@@ -94,7 +94,7 @@ int64_t Server::nextDeadline() const
         if (d >= 0 && (best < 0 || d < best)) best = d;
     };
     consider(timers.nextDue());
-    for (const auto& [tid, t] : threads) {
+    for (const auto& [tid, t] : processes.threads()) {
         if (t->wait.kind == WaitKind::None) continue;
         if (t->wait.kind == WaitKind::Send && !t->outgoing.empty())
             consider(t->outgoing.back()->deadline);
@@ -117,7 +117,7 @@ bool Server::quiescent(std::string* busy) const
         }
         return false;
     };
-    for (const auto& [pid, p] : processes) {
+    for (const auto& [pid, p] : processes.all()) {
         if (p->state == ProcessState::Starting) return say("process", pid, " is starting");
         if (p->state == ProcessState::Running && p->threads.empty())
             return say("process", pid, " is exiting");
@@ -131,7 +131,7 @@ bool Server::quiescent(std::string* busy) const
             if (busy) *busy = "a connection has not said hello";
             return false;
         }
-    for (const auto& [tid, t] : threads) {
+    for (const auto& [tid, t] : processes.threads()) {
         const u32 pid = t->process->pid;
         if (!t->connection || !t->connection->blocked) return say("thread", tid, " is running", pid);
         if (!t->connection->in.empty()) return say("thread", tid, " has requests waiting", pid);

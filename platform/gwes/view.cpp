@@ -169,9 +169,10 @@ void Server::publishView()
     // The process table: running processes first, then the most recently started of those that
     // have ended, as many as fit.
     std::vector<const Process*> shown;
-    for (const auto& [pid, p] : processes)
+    for (const auto& [pid, p] : processes.all())
         if (p->state != ProcessState::Exited) shown.push_back(p.get());
-    for (auto it = processStarts.rbegin(); it != processStarts.rend() &&
+    const std::vector<u32>& starts = processes.starts();
+    for (auto it = starts.rbegin(); it != starts.rend() &&
                                            shown.size() < kViewProcesses; ++it) {
         const Process* p = findProcess(*it);
         if (p && p->state == ProcessState::Exited) shown.push_back(p);

@@ -286,8 +286,7 @@ struct Run {
             ev.data.u64 = gwes::kTagPidBase | u32(h.pid);
             epoll_ctl(server->epollFd, EPOLL_CTL_ADD, p->pidfd, &ev);
         }
-        server->processStarts.push_back(u32(h.pid));
-        server->processes[u32(h.pid)] = std::move(p);
+        server->processes.add(std::move(p));
     }
 
     void write(Client& c, const uint8_t* data, size_t size)
