@@ -509,6 +509,36 @@ void WriteSeeds(const std::string& dir)
     Emit({3, 1});
     Request(1, Shutdown{});
     WriteSeed(dir, "reset");
+
+    // Every request once, as its record's defaults encode it: from a thread that made a window
+    // (those a thread may make), and from a control client, ending with the requests that wait. What would end the
+    // device or its programs is left to the seeds above.
+    auto every = [&](uint8_t client, bool blocking, bool control) {
+        ForEachRequest([&]<class R>() {
+            const Op op = R::op;
+            if (!control && FindRequest(u16(op))->caller == Caller::Control) return;
+            if (op == Op::Hello || op == Op::SoftReset || op == Op::Shutdown ||
+                op == Op::ExitProcess || op == Op::ExitThread || op == Op::TerminateProcess ||
+                op == Op::ReplySent)   // answers nothing here: the connection is dropped
+                return;
+            const bool waits = op == Op::GetMessage || op == Op::Send || op == Op::Wait ||
+                               op == Op::Sleep || op == Op::Advance || op == Op::Settle;
+            if (waits == blocking) Request(client, R{});
+        });
+    };
+    Emit({0, 1});
+    Request(0, w);
+    every(0, false, false);
+    Emit({3, 0, 4, 0});
+    every(0, true, false);
+    Emit({3, 1, 4, 0});
+    WriteSeed(dir, "every-request-thread");
+    Emit({0, 0});
+    every(0, false, true);
+    Emit({3, 0, 4, 0});
+    every(0, true, true);
+    Emit({3, 1, 4, 0});
+    WriteSeed(dir, "every-request-control");
 }
 
 }  // namespace
