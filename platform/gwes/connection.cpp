@@ -109,7 +109,7 @@ void Server::watch(Connection* c)
 void Server::dropConnection(Connection* c)
 {
     if (c->fd < 0) return;
-    if (!tracers.empty()) dropTracer(c);
+    if (!tracers.empty()) tracers.drop(c);
     epoll_ctl(epollFd, EPOLL_CTL_DEL, c->fd, nullptr);
     ::close(c->fd);
     c->fd = -1;

@@ -14,6 +14,7 @@
 #include "power.h"
 #include "regserver.h"
 #include "timer.h"
+#include "trace.h"
 #include "window.h"
 
 #include "gfx/Region.h"
@@ -277,14 +278,7 @@ struct Server {
 
     Writer replyBuffer;
 
-    // Connections that watch the trace (trace.cpp); nothing is put in words while there are none.
-    struct Tracer {
-        Connection* connection = nullptr;
-        u32 pid = 0, hwnd = 0;
-        bool messages = false;
-        u64 dropped = 0;                // lines not sent while its output was full
-    };
-    std::vector<Tracer> tracers;
+    TraceTaps tracers;   // the connections that watch the trace
 
     // ---- loop (server.cpp)
     Server() = default;
@@ -375,10 +369,6 @@ struct Server {
 
     // ---- the trace (trace.cpp)
     template <class R> void traceRecord(Connection* c, bool request, u16 op, const R& record);
-    void traceLine(Connection* c, bool request, u16 op, const proto::Describer& fields);
-    void traceMessage(Thread* t, const Event& e);
-    void traceSend(Tracer& tracer, const std::string& line);
-    void dropTracer(Connection* c);
 
     // ---- timers and clock (timer.cpp)
     void setWallClock(int64_t utcMs);
@@ -439,13 +429,13 @@ template <class R> void Server::traceRecord(Connection* c, bool request, u16 op,
     if constexpr (std::is_same_v<R, Event>) {
         if (!request && (record.kind == EventKind::Message || record.kind == EventKind::Incoming) &&
             c->thread) {
-            traceMessage(c->thread, record);
+            tracers.message(c->thread, record, now);
             return;
         }
     }
     proto::Describer d;
     d.record(record);
-    traceLine(c, request, op, d);
+    tracers.line(c, request, op, d, now);
 }
 
 template <class R> void Server::reply(Connection* c, const R& record)

@@ -2,6 +2,7 @@
 // one line each, to the control clients that asked for it (ppc trace). While nobody listens the
 // only cost is the check that nobody does.
 #include "server.h"
+#include "trace.h"
 
 #include <cstdio>
 
@@ -60,15 +61,20 @@ void AppendLine(Connection* c, const std::string& line)
 void Server::onTrace(Connection* c, Trace& req)
 {
     reply(c, Status{});
-    tracers.push_back(Tracer{c, req.pid, req.hwnd, req.messages != 0, 0});
+    tracers.add(c, req.pid, req.hwnd, req.messages != 0);
 }
 
-void Server::dropTracer(Connection* c)
+void TraceTaps::add(Connection* c, u32 pid, u32 hwnd, bool messages)
 {
-    std::erase_if(tracers, [c](const Tracer& t) { return t.connection == c; });
+    taps_.push_back(Tap{c, pid, hwnd, messages, 0});
 }
 
-void Server::traceSend(Tracer& tracer, const std::string& line)
+void TraceTaps::drop(Connection* c)
+{
+    std::erase_if(taps_, [c](const Tap& t) { return t.connection == c; });
+}
+
+void TraceTaps::send(Tap& tracer, const std::string& line)
 {
     Connection* c = tracer.connection;
     if (c->fd < 0) return;
@@ -83,12 +89,13 @@ void Server::traceSend(Tracer& tracer, const std::string& line)
     AppendLine(c, line);
 }
 
-void Server::traceLine(Connection* c, bool request, u16 op, const proto::Describer& fields)
+void TraceTaps::line(Connection* c, bool request, u16 op, const proto::Describer& fields,
+                     int64_t now)
 {
     const u32 pid = c->thread ? c->thread->process->pid : 0;
     if (request) c->traced = false;
     std::string line;
-    for (Tracer& t : tracers) {
+    for (Tap& t : taps_) {
         if (t.connection == c) continue;   // a tracer's own requests are not news
         if (t.pid && t.pid != pid) continue;
         // With a window named, requests about it and their replies.
@@ -106,11 +113,11 @@ void Server::traceLine(Connection* c, bool request, u16 op, const proto::Describ
             if (!fields.out.empty()) line += ' ' + fields.out;
         }
         if (request && t.hwnd) c->traced = true;
-        traceSend(t, line);
+        send(t, line);
     }
 }
 
-void Server::traceMessage(Thread* t, const Event& e)
+void TraceTaps::message(Thread* t, const Event& e, int64_t now)
 {
     const u32 pid = t->process->pid;
     const u32 hwnd = e.kind == EventKind::Incoming ? e.sent.hwnd : e.msg.hwnd;
@@ -118,7 +125,7 @@ void Server::traceMessage(Thread* t, const Event& e)
     const u64 wp = e.kind == EventKind::Incoming ? e.sent.wParam : e.msg.wParam;
     const u64 lp = e.kind == EventKind::Incoming ? e.sent.lParam : e.msg.lParam;
     std::string line;
-    for (Tracer& tr : tracers) {
+    for (Tap& tr : taps_) {
         if (!tr.messages || (tr.pid && tr.pid != pid) || (tr.hwnd && tr.hwnd != hwnd)) continue;
         if (line.empty()) {
             char text[200];
@@ -132,7 +139,7 @@ void Server::traceMessage(Thread* t, const Event& e)
                           MessageSource(e, message));
             line = text;
         }
-        traceSend(tr, line);
+        send(tr, line);
     }
 }
 
