@@ -51,13 +51,9 @@ std::string Differences(const Screen& x, const Screen& y)
 
 class Rotate : public testing::TestWithParam<Turn> {
 protected:
-    // A device of the shape the turn ends in, booted that way, with dknob started. Its clock is
-    // set to noon, so that the taskbar's clock shows the same on every device and no minute
-    // turns over while a test compares screens.
+    // A device of the shape the turn ends in, booted that way, with dknob started.
     void Boot(DknobDevice& d)
     {
-        constexpr int64_t kNoonUtcMs = 1781524800000;   // 2026-06-15 12:00:00 UTC
-        ASSERT_TRUE(d.device.control().setTime(kNoonUtcMs, 0).ok);
         d.storeSettings(kBarShown);
         d.start();
     }
