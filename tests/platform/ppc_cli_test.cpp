@@ -115,6 +115,9 @@ TEST(PpcTool, RefusedCommandsSayWhyInOneLineAndFail)
         {"time", "set", "2025-01-01T00:00:00", "--zone"},
         {"advance", "99999999999"},
         {"reg", "query", "HKEY_NOWHERE\\Key", "Name"},
+        {"reg", "query"},
+        {"reg", "set", "HKCU\\Software\\Cli", "Name", "sz"},
+        {"reg", "rename", "HKCU\\Software\\Cli"},
         {"post", "notahandle", "16"},
     };
     for (const auto& args : refused) {

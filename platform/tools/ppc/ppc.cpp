@@ -231,63 +231,100 @@ std::string FormatValue(uint32_t type, const std::vector<uint8_t>& data)
     return out;
 }
 
-int Reg(Device& d, const std::vector<std::string>& a)
+// `ppc reg` KEY's own section of the registry's export.
+int RegQueryKey(Device& d, const std::string& keyName)
 {
-    if (a.size() < 2) return Fail("reg: query, set, delete or export");
-    const std::string& op = a[0];
-    if (op == "export") {
-        std::string text;
-        if (Result r = d.regExport(&text); !r.ok) return Fail(r.error);
-        FILE* f = std::fopen(a[1].c_str(), "wb");
-        if (!f) return Fail("cannot write " + a[1]);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-        return 0;
-    }
-    std::u16string key = U16(a[1]);
-    if (op == "query") {
-        if (a.size() < 3) {
-            std::string text;
-            if (Result r = d.regExport(&text); !r.ok) return Fail(r.error);
-            // The key's own section of the export.
-            std::string want = "[" + U8(control::CanonicalKeyName(key)) + "]";
-            size_t at = 0;
-            bool found = false;
-            while ((at = text.find('[', at)) != std::string::npos) {
-                size_t end = text.find('\n', at);
-                std::string head = text.substr(at, end - at);
-                if (base::EqualsNoCase(U16(head), U16(want))) {
-                    size_t next = text.find("\n[", end);
-                    std::fwrite(text.data() + at, 1, (next == std::string::npos ? text.size() : next + 1) - at, stdout);
-                    found = true;
-                    break;
-                }
-                at = end == std::string::npos ? text.size() : end;
-            }
-            return found ? 0 : Fail("no key " + a[1]);
+    std::string text;
+    if (Result r = d.regExport(&text); !r.ok) return Fail(r.error);
+    std::string want = "[" + U8(control::CanonicalKeyName(U16(keyName))) + "]";
+    size_t at = 0;
+    while ((at = text.find('[', at)) != std::string::npos) {
+        size_t end = text.find('\n', at);
+        std::string head = text.substr(at, end - at);
+        if (base::EqualsNoCase(U16(head), U16(want))) {
+            size_t next = text.find("\n[", end);
+            const size_t stop = next == std::string::npos ? text.size() : next + 1;
+            std::fwrite(text.data() + at, 1, stop - at, stdout);
+            return 0;
         }
-        uint32_t type = 0;
-        std::vector<uint8_t> data;
-        if (Result r = d.regQuery(key, U16(a[2]), &type, &data); !r.ok) return Fail(r.error);
-        std::printf("%s\n", FormatValue(type, data).c_str());
-        return 0;
+        at = end == std::string::npos ? text.size() : end;
     }
-    if (op == "delete") {
-        if (a.size() >= 3) {
-            std::u16string name = U16(a[2]);
-            return Done(d.regDelete(key, &name));
-        }
-        return Done(d.regDelete(key, nullptr));
+    return Fail("no key " + keyName);
+}
+
+// The operations of `ppc reg`, in the order its usage lists them. Each takes the words after
+// the operation's name, at least `least` of them.
+struct RegOperation {
+    const char* name;
+    const char* synopsis;
+    size_t least;
+    int (*run)(Device& d, const Args& a);
+};
+
+const RegOperation kRegOperations[] = {
+    {"query", "reg query KEY [NAME]", 1,
+     [](Device& d, const Args& a) {
+         if (a.size() < 2) return RegQueryKey(d, a[0]);
+         uint32_t type = 0;
+         std::vector<uint8_t> data;
+         if (Result r = d.regQuery(U16(a[0]), U16(a[1]), &type, &data); !r.ok)
+             return Fail(r.error);
+         std::printf("%s\n", FormatValue(type, data).c_str());
+         return 0;
+     }},
+    {"set", "reg set KEY NAME sz|dword|binary|multi_sz|expand_sz DATA", 4,
+     [](Device& d, const Args& a) {
+         std::vector<uint8_t> data;
+         uint32_t t;
+         std::string error;
+         if (!ppc::ParseRegData(a[2], a[3], &t, &data, &error)) return Fail(error);
+         return Done(d.regSet(U16(a[0]), U16(a[1]), t, data));
+     }},
+    {"delete", "reg delete KEY [NAME]", 1,
+     [](Device& d, const Args& a) {
+         if (a.size() < 2) return Done(d.regDelete(U16(a[0]), nullptr));
+         std::u16string name = U16(a[1]);
+         return Done(d.regDelete(U16(a[0]), &name));
+     }},
+    {"export", "reg export FILE", 1,
+     [](Device& d, const Args& a) {
+         std::string text;
+         if (Result r = d.regExport(&text); !r.ok) return Fail(r.error);
+         FILE* f = std::fopen(a[0].c_str(), "wb");
+         if (!f) return Fail("cannot write " + a[0]);
+         std::fwrite(text.data(), 1, text.size(), f);
+         std::fclose(f);
+         return 0;
+     }},
+};
+
+// The usage lines of `ppc reg`, two operations a line.
+std::string RegSynopsis()
+{
+    std::string text;
+    size_t i = 0;
+    for (const RegOperation& op : kRegOperations) {
+        text += i == 0 ? "" : i % 2 ? " | " : "\n  ";
+        text += op.synopsis;
+        ++i;
     }
-    if (op == "set") {
-        if (a.size() < 5) return Fail("reg set KEY NAME TYPE DATA");
-        std::vector<uint8_t> data;
-        uint32_t t;
-        std::string error;
-        if (!ppc::ParseRegData(a[3], a[4], &t, &data, &error)) return Fail(error);
-        return Done(d.regSet(key, U16(a[2]), t, data));
+    return text;
+}
+
+int Reg(Device& d, const Args& a)
+{
+    std::string names;
+    const size_t count = std::size(kRegOperations);
+    for (size_t i = 0; i < count; ++i)
+        names += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + kRegOperations[i].name;
+    if (a.size() < 2) return Fail("reg: " + names);
+    for (const RegOperation& op : kRegOperations) {
+        if (a[0] != op.name) continue;
+        const Args rest(a.begin() + 1, a.end());
+        if (rest.size() < op.least) return Fail(op.synopsis);
+        return op.run(d, rest);
     }
-    return Fail("reg: unknown operation " + op);
+    return Fail("reg: unknown operation " + a[0]);
 }
 
 // Prints the device's requests, replies and (with --messages) the messages it delivers, a line
@@ -422,6 +459,8 @@ struct CommandRow {
     int (*run)(Device& d, const std::string& name, const Args& a);
 };
 
+const std::string kRegSynopsis = RegSynopsis();
+
 const CommandRow kCommands[] = {
     {"shutdown", "shutdown", "stop the device, saving the registry",
      [](Device& d, const std::string&, const Args&) { return Done(d.shutdown()); }},
@@ -462,10 +501,8 @@ const CommandRow kCommands[] = {
          if (a.empty()) return Fail("screenshot FILE.png");
          return ScreenshotCommand(d, a[0]);
      }},
-    {"reg",
-     "reg query KEY [NAME] | reg set KEY NAME sz|dword|binary|multi_sz|expand_sz DATA\n"
-     "  reg delete KEY [NAME] | reg export FILE",
-     "", [](Device& d, const std::string&, const Args& a) { return Reg(d, a); }},
+    {"reg", kRegSynopsis.c_str(), "",
+     [](Device& d, const std::string&, const Args& a) { return Reg(d, a); }},
     {"power",
      "power --percent N --ac 0|1 [--flag F] | time set YYYY-MM-DDTHH:MM:SS [--zone MINUTES]", "",
      Power},
