@@ -36,6 +36,7 @@
 #include <sys/epoll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -414,12 +415,14 @@ void Script(Run& run, const uint8_t* data, size_t size)
     }
 }
 
-void ResetDirectory()
+// The device directory exists only while an input runs: libFuzzer ends without running atexit
+// handlers, and nothing may stay behind in /dev/shm.
+void MakeDirectory()
 {
+    mkdir(g_dir.c_str(), 0700);
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(g_dir, ec))
-        if (entry.path().filename() != "device.conf") fs::remove_all(entry.path(), ec);
     fs::create_directories(g_dir + "/fs/Windows", ec);
+    std::ofstream(g_dir + "/device.conf") << "profile=wm6\n";
 }
 
 // ---- seeds
@@ -567,20 +570,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::string pattern = std::string(base) + "/ppc-fuzz-server-XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
     g_dir = pattern;
-    std::ofstream(g_dir + "/device.conf") << "profile=wm6\n";
-    if (!StartSpawner()) std::abort();
-    std::atexit([] {
-        for (Helper& h : g_helpers)
-            if (h.pid > 0) syscall(SYS_kill, h.pid, SIGKILL);
-        std::error_code ec;
-        fs::remove_all(g_dir, ec);
-    });
+    rmdir(g_dir.c_str());   // made again for each input
+    if (!StartSpawner()) std::abort();   // it and the helpers end with the fuzzer
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ResetDirectory();
+    MakeDirectory();
     for (Helper& h : g_helpers) {
         if (h.pid > 0 && Ended(h)) ForgetHelper(h);
         if (h.pid < 0 && !StartHelper(h)) std::abort();
@@ -604,5 +601,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < 4; ++i) run.turn();
     delete run.server;
     gwes::g_server = nullptr;
+    std::error_code ec;
+    fs::remove_all(g_dir, ec);
     return 0;
 }
