@@ -12,7 +12,7 @@ function(ppc_add_fuzzer)
         message(STATUS "clang++ not found: fuzzer ${F_NAME} not built")
         return()
     endif()
-    if(NOT F_RUNS)
+    if(NOT DEFINED F_RUNS)   # RUNS 0 replays the corpus alone
         set(F_RUNS 20000)
     endif()
     set(srcs)
