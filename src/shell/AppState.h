@@ -8,6 +8,7 @@
 #include "look/SmartButton.h"
 #include "settings/AppFlags.h"
 #include "settings/Settings.h"
+#include "shell/Layout.h"
 #include "taskbar/TaskBarWindow.h"
 #include "tasks/TaskList.h"
 
@@ -44,6 +45,7 @@ struct AppStateRecord {
     int ClockStyle = -1;                // -1 unread, 0 limited, 1 digital, 2 analog clock
     int lastTaskbarWidth = 0;           // taskbar width and reserve of the last relayout
     int lastReserve = 0;
+    Placement lastBar = {};             // where that relayout put the task bar window
 
     // Per-program marks: the last value name made from a key text.
     WCHAR valueName[kValueNameChars] = {};

@@ -115,25 +115,37 @@ void Relayout()
 
     const int s = AppState.displayScale;
     const UINT os = AppState.osVersion;
-    if (W != AppState.lastTaskbarWidth) {
+    const bool widthChanged = W != AppState.lastTaskbarWidth;
+    if (widthChanged) {
         Placement p = SmartButtonPlacement(W, H, s, os);
         MoveWindow(AppState.smartButton.Handle(), p.x, p.y, p.width, p.height, FALSE);
         p = BatteryStripPlacement(W, H, s, os);
         MoveWindow(AppState.batteryStrip.Handle(), p.x, p.y, p.width, p.height, FALSE);
-        // The moves repaint nothing, so the taskbar is asked to paint again where the button
-        // and the strip stood before (a taskbar turned with the screen still shows them there),
-        // and the two are painted where they stand now.
-        if (AppState.lastTaskbarWidth) {
-            InvalidateRect(taskbar, nullptr, TRUE);
-            if (HWND button = AppState.smartButton.Handle()) InvalidateRect(button, nullptr, TRUE);
-            if (HWND strip = AppState.batteryStrip.Handle()) InvalidateRect(strip, nullptr, TRUE);
-        }
     }
     Placement bar = TaskBarPlacement(W, H, s, os, reserve);
     HWND barWindow = AppState.taskBarWindow.Handle();
     MoveWindow(barWindow, bar.x, bar.y, bar.width, bar.height, FALSE);
+
+    // The moves repaint nothing, so the taskbar is asked to paint again where the windows stood
+    // before: all of it when its width changed (a taskbar turned with the screen still shows the
+    // button and the strip there), else where the bar stood. It is asked only now that every
+    // window stands in its new place: the taskbar's painting leaves out its child windows where
+    // they stand when it paints, so a paint that came between the request and a move would leave
+    // what the move uncovered showing the moved window's old pixels.
+    if (AppState.lastTaskbarWidth) {
+        if (widthChanged) {
+            InvalidateRect(taskbar, nullptr, TRUE);
+            if (HWND button = AppState.smartButton.Handle()) InvalidateRect(button, nullptr, TRUE);
+            if (HWND strip = AppState.batteryStrip.Handle()) InvalidateRect(strip, nullptr, TRUE);
+        } else {
+            const Placement& was = AppState.lastBar;
+            RECT old = {was.x, was.y, was.x + was.width, was.y + was.height};
+            InvalidateRect(taskbar, &old, TRUE);
+        }
+    }
     if (barWindow) InvalidateRect(barWindow, nullptr, TRUE);
 
+    AppState.lastBar = bar;
     AppState.lastTaskbarWidth = W;
     AppState.lastReserve = reserve;
 }

@@ -160,13 +160,14 @@ HWND WINAPI GetDesktopWindow(void) { return Scene().desktop; }
 
 BOOL WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
 {
-    Scene().moves.push_back({hwnd, x, y, width, height, repaint});
+    Scene().moves.push_back({hwnd, x, y, width, height, repaint, Scene().windowCalls++});
     return hwnd != nullptr;
 }
 
 BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
 {
-    Scene().invalidations.push_back({hwnd, rect == nullptr, erase});
+    Scene().invalidations.push_back(
+        {hwnd, rect == nullptr, erase, rect ? *rect : RECT{}, Scene().windowCalls++});
     return TRUE;
 }
 

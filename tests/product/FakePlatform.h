@@ -15,16 +15,20 @@ namespace fake {
 
 inline HWND Window(uintptr_t id) { return reinterpret_cast<HWND>(id); }
 
+// Moves and invalidations count in one sequence, so that a test sees which came first.
 struct Move {
     HWND hwnd;
     int x, y, width, height;
     BOOL repaint;
+    int order;
 };
 
 struct Invalidation {
     HWND hwnd;
     bool whole;
     BOOL erase;
+    RECT rect;   // when not whole
+    int order;
 };
 
 struct Posted {
@@ -88,6 +92,7 @@ struct Platform {
     // What the product did.
     std::vector<Move> moves;
     std::vector<Invalidation> invalidations;
+    int windowCalls = 0;                    // moves and invalidations so far
     std::vector<Fill> fills;
     std::vector<HBRUSH> rectFills;          // FillRect's brushes
     std::vector<COLORREF> brushesCreated;

@@ -210,7 +210,7 @@ TEST_F(Reserve, RelayoutMovesOnlyWhenTheWidthOrTheReserveChanges)
     ASSERT_EQ(device.moves.size(), 1u);
     EXPECT_EQ(device.moves[0].hwnd, kBar);
     EXPECT_EQ(device.moves[0].width, 240 - 58 - (21 + 84 * 35 / 100 + 28));
-    EXPECT_EQ(device.invalidations.size(), 1u);
+    EXPECT_EQ(device.invalidations.size(), 2u);   // the taskbar where the bar stood, the bar
 
     // The taskbar turns wider: all three follow.
     device.moves.clear();
@@ -227,6 +227,56 @@ TEST_F(Reserve, RelayoutMovesOnlyWhenTheWidthOrTheReserveChanges)
     Relayout();
     EXPECT_TRUE(device.moves.empty());
     EXPECT_TRUE(device.invalidations.empty());
+}
+
+// The moves repaint nothing, so the taskbar is asked to repaint what they uncovered; the request
+// comes after the last move, or the taskbar could paint in between, its painting leaving out a
+// window that is about to move away, and keep that window's old pixels where it stood.
+TEST_F(Reserve, TheTaskbarRepaintsWhatTheMovesUncoveredOnceTheyAreDone)
+{
+    BindAll();
+    Clock(false, false);
+    auto& device = fake::Device();
+    Relayout();
+    fake::Move bar = device.moves.at(2);   // where the bar stands
+
+    struct Case {
+        const char* change;
+        int width, hour;
+        bool whole;   // all of the taskbar, else where the bar stood
+    };
+    const Case cases[] = {
+        {"the clock text grows", 240, 10, false},
+        {"the screen turns", 320, 10, true},
+        {"the screen turns back", 240, 10, true},
+        {"the clock text shrinks", 240, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        device.moves.clear();
+        device.invalidations.clear();
+        device.taskbarClient.right = c.width;
+        device.hour = c.hour;
+        Relayout();
+        ASSERT_FALSE(device.moves.empty());
+        int lastMove = 0;
+        for (const fake::Move& move : device.moves) lastMove = std::max(lastMove, move.order);
+        const fake::Invalidation* taskbar = nullptr;
+        for (const fake::Invalidation& i : device.invalidations)
+            if (i.hwnd == device.taskbar) taskbar = &i;
+        ASSERT_NE(taskbar, nullptr);
+        EXPECT_GT(taskbar->order, lastMove);
+        EXPECT_TRUE(taskbar->erase);
+        EXPECT_EQ(taskbar->whole, c.whole);
+        if (!c.whole) {
+            EXPECT_EQ(taskbar->rect.left, bar.x);
+            EXPECT_EQ(taskbar->rect.top, bar.y);
+            EXPECT_EQ(taskbar->rect.right, bar.x + bar.width);
+            EXPECT_EQ(taskbar->rect.bottom, bar.y + bar.height);
+        }
+        ASSERT_EQ(device.moves.back().hwnd, kBar);
+        bar = device.moves.back();
+    }
 }
 
 }  // namespace
