@@ -48,7 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ppc::ParseTrace(a, &trace);
     int x, y;
     uint32_t ms;
-    for (const char* cmd : {"tap", "hold", "down"}) ppc::ParseStylus(cmd, a, &x, &y, &ms);
+    // What is taken is what was written: a coordinate or an angle never wraps into another one.
+    auto same = [](const std::string& word, long long taken) {
+        long long v;
+        return ppc::Int(word, &v) && v == taken;
+    };
+    for (const char* cmd : {"tap", "hold", "down"})
+        if (ppc::ParseStylus(cmd, a, &x, &y, &ms) && (!same(a[0], x) || !same(a[1], y)))
+            std::abort();
     uint8_t vk;
     int direction;
     if (ppc::ParseKey(a, &vk, &direction) && (vk < 1 || vk > 254 || direction < -1 || direction > 1))
@@ -78,6 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint64_t wp, lp;
     ppc::ParsePost(a, &hwnd, &msg, &wp, &lp);
     ppc::ParseAdvance(a, &ms);
-    ppc::ParseRotate(a, &x);
+    if (ppc::ParseRotate(a, &x) && !same(a[0], x)) std::abort();
     return 0;
 }
