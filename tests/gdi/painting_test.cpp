@@ -13,7 +13,7 @@ namespace {
 const std::u16string kPainter = u"\\Tests\\painter.exe";
 constexpr uint8_t kVkOff = 0xDF;
 constexpr uint32_t kRepaint = 0x0400 + 1, kHide = 0x0400 + 2, kInvalidatePart = 0x0400 + 3,
-                   kMove = 0x0400 + 4, kQueryUpdate = 0x0400 + 5;
+                   kMove = 0x0400 + 4, kQueryUpdate = 0x0400 + 5, kMoveNoRedraw = 0x0400 + 6;
 
 using Shot = Screen;
 
@@ -139,6 +139,34 @@ TEST(Painting, MovedWindowRepaintsWhereItWasAndWhereItGoes)
     EXPECT_EQ(s.at(130, 150), kMagenta);         // where it is, 100 x 100 at (120, 140)
     EXPECT_EQ(s.at(219, 239), kMagenta);
     EXPECT_EQ(s.at(110, 150), kYellow);
+}
+
+// A child moved inside its parent of another process: moved with a repaint, the parent paints
+// again (red now) what the child uncovered; moved without, no window repaints anything, and the
+// child's old pixels stay until the parent is invalidated after the move.
+TEST(Painting, ChildMovedInsideItsParentUncoversWhatTheParentRepaints)
+{
+    for (bool repaint : {true, false}) {
+        SCOPED_TRACE(repaint ? "repainted" : "not repainted");
+        TestDevice device;
+        Paint(device, u"parent GdiParent");
+        Paint(device, u"child GdiParent");
+        device.post(Window(device, u"Child"), repaint ? kMove : kMoveNoRedraw, 130, 100);
+        device.advance(100ms);
+        Shot s = Screenshot(device);
+        // It stood at (40, 40) to (120, 100) in the parent's client area, now (130, 100) on.
+        EXPECT_EQ(s.at(50, kTop + 50), repaint ? kRed : kGreen);
+        EXPECT_EQ(s.at(119, kTop + 99), repaint ? kRed : kGreen);
+        EXPECT_EQ(s.at(140, kTop + 110), repaint ? kGreen : kBlue);
+        EXPECT_EQ(s.at(10, kTop + 10), kBlue);   // the rest of the parent was not asked
+
+        if (repaint) continue;
+        device.post(Window(device, u"GdiParent"), kInvalidatePart);   // (20, 20) to (60, 60)
+        device.advance(100ms);
+        s = Screenshot(device);
+        EXPECT_EQ(s.at(50, kTop + 50), kRed);
+        EXPECT_EQ(s.at(80, kTop + 80), kGreen);
+    }
 }
 
 TEST(Painting, PaintChangesOnlyTheUpdateRegion)

@@ -249,6 +249,9 @@ LRESULT CALLBACK PainterProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_USER + 4:   // move
         MoveWindow(hwnd, int(wp), int(lp), 100, 100, TRUE);
         return 0;
+    case WM_USER + 6:   // move without repainting anything
+        MoveWindow(hwnd, int(wp), int(lp), 100, 100, FALSE);
+        return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
