@@ -8,7 +8,8 @@
 
 namespace gwes {
 
-static_assert(kRootKeyCount == u32(kRootCount), "the protocol's roots are the store's roots");
+static_assert(kRootKeyCount == u32(kRootCount) && kRootKeyBase == kRootHandleBase,
+              "the protocol's roots are the store's roots");
 
 bool RegistryState::load(const std::string& path, std::string& error, std::string& defaultError)
 {

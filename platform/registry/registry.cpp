@@ -42,10 +42,6 @@ uint64_t ValueBytes(size_t nameLength, size_t dataSize)
     return 32 + 3 * uint64_t(nameLength) + 4 * uint64_t(dataSize);
 }
 
-constexpr std::u16string_view kRootNames[kRootCount] = {
-    u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE", u"HKEY_USERS"};
-constexpr std::u16string_view kRootShortNames[kRootCount] = {u"HKCR", u"HKCU", u"HKLM", u"HKU"};
-
 bool HasForbiddenChar(std::u16string_view name)
 {
     return name.find_first_of(std::u16string_view(u"\0\r\n", 3)) != std::u16string_view::npos;
@@ -110,8 +106,8 @@ Registry::Registry()
     for (int i = 0; i < kRootCount; ++i) {
         m_roots[i] = std::make_unique<Key>();
         m_roots[i]->id = RootId(static_cast<Root>(i));
-        m_roots[i]->name = std::u16string(kRootNames[i]);
-        m_roots[i]->folded = base::FoldedKey(kRootNames[i]);
+        m_roots[i]->name = std::u16string(kRoots[i].full);
+        m_roots[i]->folded = base::FoldedKey(kRoots[i].full);
         m_roots[i]->pathLength = m_roots[i]->name.size();
         m_bytes += KeyBytes(m_roots[i].get());
         m_keys[m_roots[i]->id] = m_roots[i].get();
@@ -122,13 +118,13 @@ Registry::~Registry() = default;
 
 std::u16string_view Registry::RootName(Root root)
 {
-    return kRootNames[static_cast<int>(root)];
+    return kRoots[static_cast<int>(root)].full;
 }
 
 std::optional<Root> Registry::ParseRoot(std::u16string_view name)
 {
     for (int i = 0; i < kRootCount; ++i) {
-        if (base::EqualsNoCase(name, kRootNames[i]) || base::EqualsNoCase(name, kRootShortNames[i]))
+        if (base::EqualsNoCase(name, kRoots[i].full) || base::EqualsNoCase(name, kRoots[i].brief))
             return static_cast<Root>(i);
     }
     return std::nullopt;
@@ -695,7 +691,7 @@ std::optional<ParseFailure> Parser::Section(std::string_view line, size_t i)
     size_t sep = full.find(u'\\');
     std::optional<Root> root;
     for (int r = 0; r < kRootCount; ++r) {
-        if (base::EqualsNoCase(full.substr(0, sep), kRootNames[r]))
+        if (base::EqualsNoCase(full.substr(0, sep), kRoots[r].full))
             root = static_cast<Root>(r);
     }
     if (!root)

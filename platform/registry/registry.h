@@ -27,12 +27,15 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "roots.h"
+
 namespace reg {
 
 using KeyId = uint32_t;
 
+// In the order of kRoots (roots.h).
 enum class Root : uint32_t { ClassesRoot, CurrentUser, LocalMachine, Users };
-constexpr int kRootCount = 4;
+static_assert(kRootCount == 4, "a root for each of kRoots");
 
 // Results carry the Win32 error code the server reports to the caller.
 enum class RegStatus : uint32_t {

@@ -5,8 +5,10 @@ The arrows run one way:
   - the product (src/) and the device programs include only the SDK headers (platform/include)
     and their own files; the platform's programs (platform/programs/) also their shared folder,
     platform/programs/common, and the tests' device programs (the sources the tests' CMakeLists
-    give ppc_add_device_program or ppc_add_device_library) also the product; the product uses
-    no host header from a subfolder (sys/, libxml/, ...);
+    give ppc_add_device_program or ppc_add_device_library) also the product; the platform's
+    programs and the tests' device programs may also use the system's own header-only tables
+    that need no host header (DEVICE_SHARED: the registry's roots); the product uses no host
+    header from a subfolder (sys/, libxml/, ...);
   - the client library (platform/coredll/) includes nothing of the server;
   - the tools (platform/tools/) speak the protocol and include no server header;
   - the server (platform/gwes/) includes nothing of the client library, the tools, the
@@ -32,6 +34,9 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SEARCH_ROOTS = ("platform", "platform/include", "platform/protocol", "platform/gfx/include",
                 "platform/tools/control", "platform/programs", "src", "tests")
 SKIPPED_FOLDERS = {"build", ".git"}
+# Header-only tables of the system's own names, free of any host header, that the device
+# programs share with the host side.
+DEVICE_SHARED = {"platform/registry/roots.h"}
 
 
 def under(path, folder):
@@ -124,7 +129,7 @@ def breaks(path, kind, name, target, device_tests=frozenset()):
         return None
     home = device_program_home(path, device_tests)
     if home is not None:
-        if target is None or sdk or under(target, home):
+        if target is None or sdk or under(target, home) or target in DEVICE_SHARED:
             return None
         if under(home, "platform/programs") and under(target, "platform/programs/common"):
             return None
@@ -182,6 +187,8 @@ SELF_TESTS = [
         "platform/tools/ppc/ppc.cpp": '#include "protocol/protocol.h"\n',
         "platform/programs/common/Window.h": "",
         "platform/programs/notes/notes.cpp": '#include <windows.h>\n#include "common/Window.h"\n#include "resource.h"\n',
+        "platform/registry/roots.h": "",
+        "platform/programs/wceload/Manifest.cpp": '#include "registry/roots.h"\n',
         "platform/programs/notes/resource.h": "",
         "src/look/Look.h": "",
         "src/look/Look.cpp": '#include <windows.h>\n#include <string>\n#include "look/Look.h"\n',
@@ -221,6 +228,11 @@ SELF_TESTS = [
         "platform/coredll/client.h": "",
         "platform/programs/notes/notes.cpp": '#include "coredll/client.h"\n',
     }, "platform/programs/notes/notes.cpp:1: #include \"coredll/client.h\": a device program includes platform/coredll/client.h, which is not an SDK header"),
+    ("a device program including the host's registry library", {
+        "platform/registry/roots.h": "",
+        "platform/registry/registry.h": '#include "roots.h"\n',
+        "platform/programs/wceload/Manifest.cpp": '#include "registry/registry.h"\n',
+    }, "platform/programs/wceload/Manifest.cpp:1: #include \"registry/registry.h\": a device program includes platform/registry/registry.h, which is not an SDK header"),
     ("a device program including another program's file", {
         "platform/programs/memo/Memo.h": "",
         "platform/programs/notes/notes.cpp": '#include "memo/Memo.h"\n',

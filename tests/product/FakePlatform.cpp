@@ -1,6 +1,7 @@
 #include "FakePlatform.h"
 
 #include "shell/WindowObject.h"
+#include "registry/roots.h"
 
 #include <cstring>
 
@@ -21,11 +22,12 @@ std::u16string Lower(std::u16string text)
     return text;
 }
 
+// The root's short name in lower case ("hklm"): how the scene's registry paths begin.
 std::u16string RootName(HKEY root)
 {
-    if (root == HKEY_LOCAL_MACHINE) return u"hklm";
-    if (root == HKEY_CURRENT_USER) return u"hkcu";
-    return u"?";
+    const uintptr_t n = reinterpret_cast<uintptr_t>(root) - reg::kRootHandleBase;
+    if (n >= uintptr_t(reg::kRootCount)) return u"?";
+    return Lower(std::u16string(reg::kRoots[n].brief));
 }
 
 // Open keys are indexes into this list, offset so that they never look like a root.

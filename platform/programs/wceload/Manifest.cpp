@@ -2,6 +2,7 @@
 
 #include "DevicePath.h"
 #include "Text.h"
+#include "registry/roots.h"
 
 #include <map>
 
@@ -16,20 +17,9 @@ struct Line {
 
 std::string At(int line) { return "line " + std::to_string(line) + ": "; }
 
-const struct {
-    const char16_t* name;
-    const char16_t* full;
-    HKEY root;
-} kRoots[] = {
-    {u"HKEY_LOCAL_MACHINE", u"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
-    {u"HKLM", u"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
-    {u"HKEY_CURRENT_USER", u"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
-    {u"HKCU", u"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
-    {u"HKEY_CLASSES_ROOT", u"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
-    {u"HKCR", u"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
-    {u"HKEY_USERS", u"HKEY_USERS", HKEY_USERS},
-    {u"HKU", u"HKEY_USERS", HKEY_USERS},
-};
+// The SDK's handles of the registry's roots, in the order of reg::kRoots.
+const HKEY kRootHandles[reg::kRootCount] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER,
+                                            HKEY_LOCAL_MACHINE, HKEY_USERS};
 
 bool IsMacroChar(char16_t c)
 {
@@ -186,11 +176,12 @@ bool SplitRegistryKey(std::u16string_view key, HKEY* root, std::u16string* subKe
 {
     size_t slash = key.find(u'\\');
     std::u16string_view head = key.substr(0, slash);
-    for (const auto& r : kRoots) {
-        if (!SameText(head, r.name)) continue;
-        *root = r.root;
+    for (int i = 0; i < reg::kRootCount; ++i) {
+        const reg::RootNames& r = reg::kRoots[i];
+        if (!SameText(head, r.full) && !SameText(head, r.brief)) continue;
+        *root = kRootHandles[i];
         *subKey = slash == std::u16string_view::npos ? u"" : std::u16string(key.substr(slash + 1));
-        *rootName = r.full;
+        *rootName = std::u16string(r.full);
         return true;
     }
     return false;
