@@ -80,6 +80,21 @@ struct IconRecord {
     std::vector<uint8_t> mask;     // one byte per pixel, 1 keeps what is underneath
 };
 
+// The system colours, 0x00BBGGRR by COLOR_* index: those of a Pocket PC out of the box from the
+// first time a program asks for them. Only the display module changes them.
+class SystemColours {
+public:
+    const std::vector<uint32_t>& all();
+    // Sets each index's colour (an index past the last is left alone); false if the lists
+    // differ in length.
+    bool set(const std::vector<uint32_t>& indexes, const std::vector<uint32_t>& colours);
+    // One colour as the screen draws it: black while no program has asked for any.
+    uint32_t drawn(size_t index) const { return index < colours_.size() ? colours_[index] : 0; }
+
+private:
+    std::vector<uint32_t> colours_;
+};
+
 struct Display {
     Screen screen;
     std::unordered_map<uint64_t, SharedSurface> surfaces;   // by pid << 32 | descriptor

@@ -16,23 +16,34 @@ static const u32 kDefaultColors[kSysColorCount] = {
     0x00C0C0C0,
 };
 
+const std::vector<u32>& SystemColours::all()
+{
+    if (colours_.empty()) colours_.assign(kDefaultColors, kDefaultColors + kSysColorCount);
+    return colours_;
+}
+
+bool SystemColours::set(const std::vector<u32>& indexes, const std::vector<u32>& colours)
+{
+    all();
+    if (indexes.size() != colours.size()) return false;
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        u32 idx = indexes[i] & ~0x40000000u;
+        if (idx < kSysColorCount) colours_[idx] = colours[i] & 0x00FFFFFF;
+    }
+    return true;
+}
+
 void Server::onSysColors(Connection* c, SysColors& req)
 {
-    if (sysColors.empty()) sysColors.assign(kDefaultColors, kDefaultColors + kSysColorCount);
-    reply(c, SysColors::Reply{sysColors});
+    reply(c, SysColors::Reply{sysColors.all()});
 }
 
 void Server::onSetSysColors(Connection* c, SetSysColors& req)
 {
     Status r;
-    if (sysColors.empty()) sysColors.assign(kDefaultColors, kDefaultColors + kSysColorCount);
-    if (req.indexes.size() != req.colors.size()) {
+    if (!sysColors.set(req.indexes, req.colors)) {
         r.error = kErrInvalidParameter;
     } else {
-        for (size_t i = 0; i < req.indexes.size(); ++i) {
-            u32 idx = req.indexes[i] & ~0x40000000u;
-            if (idx < kSysColorCount) sysColors[idx] = req.colors[i] & 0x00FFFFFF;
-        }
         for (Window* w : windows.topLevel()) {
             notify(w, kWmSysColorChange, 0, 0);
             invalidate(w, nullptr, true);

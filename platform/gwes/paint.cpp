@@ -93,7 +93,7 @@ static void PaintFrame(Server& s, Window* w, const gfx::Region* within)
     frame.Subtract(ToGfx(s.clientRect(w)));
     if (within) frame.Intersect(*within);
     if (frame.Empty()) return;
-    u32 cr = kColorWindowFrame < s.sysColors.size() ? s.sysColors[kColorWindowFrame] : 0;
+    u32 cr = s.sysColors.drawn(kColorWindowFrame);
     s.display->screen.fill(frame, gfx::FromColorRef(cr));
 }
 

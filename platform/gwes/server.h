@@ -9,6 +9,7 @@
 
 #include "atom.h"
 #include "clipboard.h"
+#include "display.h"
 #include "input.h"
 #include "object.h"
 #include "power.h"
@@ -249,7 +250,7 @@ struct Server {
     ClipboardState clipboard;
     AtomTable atoms;
 
-    std::vector<u32> sysColors;
+    SystemColours sysColors;
     RegistryState registry;
 
     // The status page clients map (see protocol.h).
