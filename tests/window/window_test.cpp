@@ -337,6 +337,48 @@ TEST_P(EmulatorWindow, ShowsTheScreenScaledUpAndTurnsTheMouseAndKeysIntoStylusAn
     EXPECT_TRUE(device.isRunning(touchpad));
 }
 
+// The screen turns under the open window: the window takes the turned shape at the same scale
+// and shows the turned screen, and a click in it reaches the device in the turned screen's
+// coordinates (the touchpad fills the turned screen, so the point it hears tells).
+TEST_P(EmulatorWindow, TurnsWithTheScreenAndClicksLandInTheTurnedScreen)
+{
+    device.run(u"\\Tests\\touchpad.exe");
+    device.settle();
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_NO_FATAL_FAILURE(expectWindowShowsScreen());
+    const Screen first = DeviceScreen(device);
+    for (int degrees : {90, 180, 270, 0}) {
+        SCOPED_TRACE(std::to_string(degrees) + " degrees");
+        ASSERT_TRUE(device.control().rotate(degrees).ok);
+        const bool sideways = degrees % 180 != 0;
+        const int width = sideways ? first.height : first.width;
+        const int height = sideways ? first.width : first.height;
+        std::string seen;
+        ASSERT_TRUE(window_.waitFor("screen " + std::to_string(width) + "x" +
+                                        std::to_string(height) + " " + std::to_string(degrees),
+                                    &seen))
+            << seen;
+        ASSERT_NO_FATAL_FAILURE(expectWindowShowsScreen());   // the turned shape, same scale
+
+        // Near the far corner: in landscape, x lies past the portrait screen's right edge.
+        const int x = width * 7 / 8, y = height * 3 / 4;
+        xdotool({"mousemove", "--window", xid_, std::to_string(x * scale + scale / 2),
+                 std::to_string(y * scale + scale / 2), "click", "1"});
+        ASSERT_TRUE(window_.waitFor("stylus down " + std::to_string(x) + " " + std::to_string(y),
+                                    &seen))
+            << seen;
+        ASSERT_TRUE(
+            window_.waitFor("stylus up " + std::to_string(x) + " " + std::to_string(y), &seen))
+            << seen;
+        device.settle();
+        proto::WindowRecord pad = device.window(device.findWindow(u"Touchpad"));
+        EXPECT_EQ(pad.window.right, width);
+        EXPECT_EQ(device.regString(kReport, u"Up"),
+                  base::Utf8ToUtf16(std::to_string(x - pad.client.left) + "," +
+                                    std::to_string(y - pad.client.top)));
+    }
+}
+
 // QVGA screens are shown at twice their size, VGA ones as they are; 16-bit screens too.
 INSTANTIATE_TEST_SUITE_P(Profiles, EmulatorWindow,
                          ::testing::Values(Look{"wm6", 2}, Look{"wm6-16", 2}, Look{"wm6-vga", 1}),
@@ -345,6 +387,46 @@ INSTANTIATE_TEST_SUITE_P(Profiles, EmulatorWindow,
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// On SDL's off-screen driver, chosen by the user, the window opens with no display at all and
+// still follows a turn: each frame it dumps is the device's screen, in the turned shape.
+TEST(EmulatorWindowOffscreen, FollowsATurnWithoutADisplay)
+{
+    harness::TestDevice device;
+    const fs::path dump = fs::path(device.dir()).parent_path() / "frame.png";
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* v = getenv(name)) saved.emplace_back(name, v);
+        unsetenv(name);
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    HostProcess window;
+    const bool started = window.start(
+        {PPC_WINDOW_BINARY, device.dir(), "--dump", dump.string(), "--events"}, "", true);
+    unsetenv("SDL_VIDEODRIVER");
+    for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+    ASSERT_TRUE(started);
+    std::string seen;
+    ASSERT_TRUE(window.waitFor("frame 1", &seen)) << "the window did not open: " << seen;
+
+    for (int degrees : {90, 180, 270, 0}) {
+        SCOPED_TRACE(std::to_string(degrees) + " degrees");
+        ASSERT_TRUE(device.control().rotate(degrees).ok);
+        const Screen screen = DeviceScreen(device);
+        ASSERT_EQ(screen.width, degrees % 180 ? 320 : 240);
+        ASSERT_TRUE(window.waitFor("screen " + std::to_string(screen.width) + "x" +
+                                       std::to_string(screen.height) + " " +
+                                       std::to_string(degrees),
+                                   &seen))
+            << seen;
+        std::string why;
+        while (!FrameShows(dump.string(), screen, 2, &why)) {
+            auto line = window.readLine(kHostWait);
+            ASSERT_TRUE(line) << "the window never showed the turned screen: " << why;
+        }
+    }
+    EXPECT_EQ(window.stop(SIGTERM), 0);
+}
 
 // Without a display the window says so and ends, rather than opening on SDL's invisible
 // off-screen driver and waiting there for input that never comes.

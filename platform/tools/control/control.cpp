@@ -171,7 +171,8 @@ Result Device::connect(const std::string& dir)
         return Result::Fail("the device in " + dir + " refused the connection");
     }
     virtualTime_ = r.virtualTime;
-    info_ = DeviceInfo{r.screenWidth, r.screenHeight, r.bitsPerPixel, r.dpi, r.framebuffer, r.fsRoot};
+    info_ = DeviceInfo{r.screenWidth, r.screenHeight, r.bitsPerPixel, r.dpi,
+                       r.framebuffer, r.fsRoot, r.statusPage};
     return {};
 }
 

@@ -80,6 +80,7 @@ struct DeviceInfo {
     uint32_t width = 0, height = 0, bitsPerPixel = 0, dpi = 0;
     std::string framebuffer;   // host path of the framebuffer file (see protocol.h)
     std::string fsRoot;        // host folder of the device's file system
+    std::string statusPage;    // host path of the status page (protocol.h), read-only for clients
 };
 
 class Device {

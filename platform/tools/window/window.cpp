@@ -3,16 +3,20 @@
 //
 //   ppc-window DIR [--scale N] [--title TEXT] [--shutdown-on-close] [--dump FILE.png] [--events]
 //
-// The window is a control client of the device: it maps the framebuffer file read-only and
-// redraws when its pixels change (checked 30 times a second); stylus and key events go to the
-// server as the control requests `ppc tap` and `ppc key` use. Closing the window leaves the
-// device running unless --shutdown-on-close is given.
+// The window is a control client of the device: it maps the framebuffer file and the status
+// page read-only and redraws when the pixels change (checked 30 times a second); stylus and key
+// events go to the server as the control requests `ppc tap` and `ppc key` use. When the screen
+// turns (or otherwise changes its shape) the window takes the new shape at the same scale and
+// shows the screen as the device's user now sees it, and stylus points are the turned screen's.
+// Closing the window leaves the device running unless --shutdown-on-close is given.
 //
 // For tests: --dump writes every new frame, as the window rendered it, to FILE.png (replaced
 // atomically), and --events prints one line per thing the window did: "window XID" once it is
-// on the screen, "frame N" after each new frame, "stylus down|move|up X Y" and "key VK down|up".
+// on the screen, "screen WxH DEGREES" when it takes a new shape, "frame N" after each new frame,
+// "stylus down|move|up X Y" (screen coordinates) and "key VK down|up".
 #include "control.h"
 #include "gfx/Png.h"
+#include "geometry.h"
 #include "gfx/Surface.h"
 #include "keys.h"
 
@@ -103,30 +107,30 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* why)
     return true;
 }
 
-// The server's framebuffer file, mapped read-only.
-class Framebuffer {
+// A file of the server's (the framebuffer, the status page), mapped read-only.
+class Mapping {
 public:
-    ~Framebuffer()
+    ~Mapping()
     {
         if (data_) munmap(const_cast<uint8_t*>(data_), size_);
     }
-    bool open(const std::string& path, size_t size, std::string* why)
+    bool open(const char* what, const std::string& path, size_t size, std::string* why)
     {
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) {
-            *why = "cannot open the framebuffer " + path + ": " + strerror(errno);
+            *why = std::string("cannot open the ") + what + " " + path + ": " + strerror(errno);
             return false;
         }
         struct stat st;
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) < size) {
             ::close(fd);
-            *why = "the framebuffer " + path + " is not the size of the screen";
+            *why = std::string("the ") + what + " " + path + " is shorter than it should be";
             return false;
         }
         void* p = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
         ::close(fd);
         if (p == MAP_FAILED) {
-            *why = "cannot map the framebuffer " + path + ": " + strerror(errno);
+            *why = std::string("cannot map the ") + what + " " + path + ": " + strerror(errno);
             return false;
         }
         data_ = static_cast<const uint8_t*>(p);
@@ -140,6 +144,21 @@ private:
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
 };
+
+// The screen record of the status page, copied between two reads of the same even sequence
+// number (the server's seqlock). False while a write seems never to end.
+bool ReadScreen(const proto::StatusPage& page, proto::ViewScreen* out)
+{
+    const proto::ViewScreen& slot = page.screen;
+    for (int tries = 0; tries < (1 << 16); ++tries) {
+        uint32_t before = __atomic_load_n(&slot.seq, __ATOMIC_ACQUIRE);
+        if (before & 1) continue;
+        std::memcpy(static_cast<void*>(out), static_cast<const void*>(&slot), sizeof *out);
+        __atomic_thread_fence(__ATOMIC_ACQUIRE);
+        if (__atomic_load_n(&slot.seq, __ATOMIC_RELAXED) == before) return true;
+    }
+    return false;
+}
 
 class EmulatorWindow {
 public:
@@ -158,18 +177,24 @@ public:
 
 private:
     void event(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool makeTexture(std::string* why);
+    void followScreen();
     bool refresh(bool force);
     void dumpFrame();
     void handle(const SDL_Event& e);
-    void stylus(proto::StylusAction action, int windowX, int windowY);
+    window::Point screenPoint(int windowX, int windowY) const;
+    void stylus(proto::StylusAction action, window::Point at);
     bool alive();
 
     control::Device& device_;
     Options options_;
-    control::DeviceInfo info_;
+    control::DeviceInfo info_;   // width and height: the screen's shape as the window shows it
     int scale_ = 2;
     size_t frameBytes_ = 0;
-    Framebuffer framebuffer_;
+    Mapping framebuffer_, statusPage_;
+    uint32_t screenSeq_ = 0;
+    uint32_t degrees_ = 0;
+    bool redrawn_ = false;   // drawn anew since the last frame: the next frame counts as new
     std::vector<uint8_t> shown_;
     std::vector<uint32_t> widened_;  // a 16-bit screen as 0x00RRGGBB
     SDL_Window* window_ = nullptr;
@@ -205,15 +230,22 @@ bool EmulatorWindow::open(std::string* why)
         return false;
     }
     frameBytes_ = size_t(info_.width) * info_.height * (info_.bitsPerPixel / 8);
-    if (!framebuffer_.open(info_.framebuffer, frameBytes_, why)) return false;
+    if (!framebuffer_.open("framebuffer", info_.framebuffer, frameBytes_, why)) return false;
+    // Without the status page the window still shows the screen, but cannot follow a turn.
+    std::string noPage;
+    if (info_.statusPage.empty() ||
+        !statusPage_.open("status page", info_.statusPage, sizeof(proto::StatusPage), &noPage))
+        std::fprintf(stderr, "ppc-window: %s; the window keeps the screen's first shape\n",
+                     noPage.empty() ? "the device has no status page" : noPage.c_str());
 
     // QVGA screens double; VGA ones are already large enough on a desktop monitor.
-    scale_ = options_.scale ? options_.scale : info_.width >= 480 ? 1 : 2;
+    const window::Size screen{int(info_.width), int(info_.height)};
+    scale_ = options_.scale ? options_.scale : window::DefaultScale(screen);
+    const window::Size size = window::WindowSize(screen, scale_);
     std::string title = options_.title.empty() ? "Pocket PC - " + options_.dir : options_.title;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // crisp pixels
-    window_ =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         int(info_.width) * scale_, int(info_.height) * scale_, SDL_WINDOW_SHOWN);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               size.width, size.height, SDL_WINDOW_SHOWN);
     if (!window_) {
         *why = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -226,6 +258,21 @@ bool EmulatorWindow::open(std::string* why)
         return false;
     }
     if (info_.bitsPerPixel == 16) widened_.resize(size_t(info_.width) * info_.height);
+    if (!makeTexture(why)) return false;
+    if (statusPage_.data()) {
+        proto::ViewScreen now;
+        if (ReadScreen(*reinterpret_cast<const proto::StatusPage*>(statusPage_.data()), &now)) {
+            screenSeq_ = now.seq;
+            degrees_ = now.orientation * 90;
+        }
+    }
+    return true;
+}
+
+// The texture the screen's pixels go into, of the screen's shape as it is now.
+bool EmulatorWindow::makeTexture(std::string* why)
+{
+    if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  int(info_.width), int(info_.height));
     if (!texture_) {
@@ -235,12 +282,48 @@ bool EmulatorWindow::open(std::string* why)
     return true;
 }
 
+// Takes the screen's new shape when it has turned: the same pixels (the framebuffer keeps its
+// size), rows of the new width. The window keeps its scale and resizes to the new shape.
+void EmulatorWindow::followScreen()
+{
+    if (!statusPage_.data()) return;
+    const auto* page = reinterpret_cast<const proto::StatusPage*>(statusPage_.data());
+    if (__atomic_load_n(&page->screen.seq, __ATOMIC_ACQUIRE) == screenSeq_) return;
+    proto::ViewScreen now;
+    if (!ReadScreen(*page, &now)) return;
+    screenSeq_ = now.seq;
+    if (now.width <= 0 || now.height <= 0 || now.orientation > 3 ||
+        size_t(now.width) * size_t(now.height) != size_t(info_.width) * info_.height)
+        return;   // not a shape of these pixels: keep showing the last good one
+    const uint32_t degrees = now.orientation * 90;
+    if (uint32_t(now.width) == info_.width && uint32_t(now.height) == info_.height &&
+        degrees == degrees_)
+        return;
+    info_.width = uint32_t(now.width);
+    info_.height = uint32_t(now.height);
+    degrees_ = degrees;
+    std::string why;
+    if (!makeTexture(&why)) {
+        std::fprintf(stderr, "ppc-window: %s\n", why.c_str());
+        quit_ = true;
+        return;
+    }
+    const window::Size size = window::WindowSize({now.width, now.height}, scale_);
+    SDL_SetWindowSize(window_, size.width, size.height);
+    event("screen %dx%d %u", now.width, now.height, degrees);
+    redrawn_ = true;
+    refresh(true);
+}
+
 // Shows the framebuffer when it changed since it was last shown (or always, with force).
 bool EmulatorWindow::refresh(bool force)
 {
     const uint8_t* fb = framebuffer_.data();
     bool changed = shown_.size() != frameBytes_ || std::memcmp(shown_.data(), fb, frameBytes_) != 0;
     if (!changed && !force) return false;
+    // A frame drawn anew (a new shape, a resized window) is a new frame even with the same pixels.
+    if (redrawn_) changed = true;
+    redrawn_ = false;
     shown_.assign(fb, fb + frameBytes_);
     if (info_.bitsPerPixel == 16) {
         // RGB565 widened the device's way (the high bits repeated below), not SDL's.
@@ -277,10 +360,18 @@ void EmulatorWindow::dumpFrame()
         std::rename(temporary.c_str(), options_.dump.c_str());
 }
 
-void EmulatorWindow::stylus(proto::StylusAction action, int windowX, int windowY)
+// The point of the screen under a point of the window, in the screen's coordinates as it is
+// turned now.
+window::Point EmulatorWindow::screenPoint(int windowX, int windowY) const
 {
-    int x = std::clamp(windowX / scale_, 0, int(info_.width) - 1);
-    int y = std::clamp(windowY / scale_, 0, int(info_.height) - 1);
+    window::Size size;
+    SDL_GetWindowSize(window_, &size.width, &size.height);
+    return window::ScreenPoint({windowX, windowY}, size, {int(info_.width), int(info_.height)});
+}
+
+void EmulatorWindow::stylus(proto::StylusAction action, window::Point at)
+{
+    const int x = at.x, y = at.y;
     if (action == proto::StylusAction::Move && x == lastX_ && y == lastY_) return;
     lastX_ = x;
     lastY_ = y;
@@ -301,16 +392,16 @@ void EmulatorWindow::handle(const SDL_Event& e)
         if (e.button.button != SDL_BUTTON_LEFT || penDown_) break;
         penDown_ = true;
         SDL_CaptureMouse(SDL_TRUE);  // a drag that leaves the window still ends with Up
-        stylus(proto::StylusAction::Down, e.button.x, e.button.y);
+        stylus(proto::StylusAction::Down, screenPoint(e.button.x, e.button.y));
         break;
     case SDL_MOUSEMOTION:
-        if (penDown_) stylus(proto::StylusAction::Move, e.motion.x, e.motion.y);
+        if (penDown_) stylus(proto::StylusAction::Move, screenPoint(e.motion.x, e.motion.y));
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.button != SDL_BUTTON_LEFT || !penDown_) break;
         penDown_ = false;
         SDL_CaptureMouse(SDL_FALSE);
-        stylus(proto::StylusAction::Up, e.button.x, e.button.y);
+        stylus(proto::StylusAction::Up, screenPoint(e.button.x, e.button.y));
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -334,9 +425,13 @@ void EmulatorWindow::handle(const SDL_Event& e)
             }
             refresh(true);
         }
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            redrawn_ = true;   // the picture fills the window's new size
+            refresh(true);
+        }
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && penDown_) {
             penDown_ = false;  // the button may come up where the window never hears of it
-            stylus(proto::StylusAction::Up, lastX_ * scale_, lastY_ * scale_);
+            stylus(proto::StylusAction::Up, {lastX_, lastY_});
         }
         break;
     }
@@ -362,6 +457,7 @@ int EmulatorWindow::run()
         }
         now = SDL_GetTicks();
         if (SDL_TICKS_PASSED(now, nextFrame)) {
+            followScreen();
             refresh(false);
             nextFrame = now + kFrameMs;
         }

@@ -2,6 +2,7 @@
 // painted in one colour, that reports under HKEY_CURRENT_USER\Software\WindowTest what reached
 // it: "Down", "Move" and "Up" (client coordinates "x,y" of the stylus) and "Key" (the last key's
 // virtual-key code). Each tap switches its colour, so the screen changes where a test can see.
+// When the screen turns it fills the turned screen.
 #include <windows.h>
 
 #include <initializer_list>
@@ -11,6 +12,7 @@ namespace {
 constexpr WCHAR kKey[] = TEXT("Software\\WindowTest");
 constexpr COLORREF kColours[] = {RGB(0x20, 0x80, 0x40), RGB(0xC0, 0x30, 0x90)};
 int g_colour = 0;
+constexpr int kTop = 26;   // below the taskbar
 
 void Report(LPCWSTR name, const BYTE* data, DWORD size, DWORD type)
 {
@@ -61,6 +63,11 @@ LRESULT CALLBACK TouchpadProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         Report(TEXT("Key"), reinterpret_cast<const BYTE*>(&vk), sizeof vk, REG_DWORD);
         return 0;
     }
+    case WM_DISPLAYCHANGE:
+        // The screen turned: the touchpad fills it again below the taskbar.
+        SetWindowPos(hwnd, nullptr, 0, kTop, LOWORD(lp), HIWORD(lp) - kTop,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -87,11 +94,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     wc.hInstance = instance;
     wc.lpszClassName = TEXT("Touchpad");
     RegisterClassW(&wc);
-    int top = 26;  // below the taskbar
     HWND hwnd =
-        CreateWindowExW(0, TEXT("Touchpad"), TEXT("Touchpad"), WS_POPUP | WS_VISIBLE, 0, top,
-                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - top, nullptr,
-                        nullptr, instance, nullptr);
+        CreateWindowExW(0, TEXT("Touchpad"), TEXT("Touchpad"), WS_POPUP | WS_VISIBLE, 0, kTop,
+                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - kTop,
+                        nullptr, nullptr, instance, nullptr);
     if (!hwnd) return 1;
     UpdateWindow(hwnd);
     MSG msg;
