@@ -1,8 +1,9 @@
-// The screen's settings: the turn of the screen and the system colours (profile.cpp reads the
-// device profile, its shape, depth and OS version).
+// The screen's settings: the turn of the screen, the work area and the system colours
+// (profile.cpp reads the device profile, its shape, depth and OS version).
 #include "server.h"
 #include "display.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace gwes {
@@ -66,6 +67,15 @@ void Server::onOrientation(Connection* c, Orientation& req)
         if (!ensureDisplay().screen.reshape(width, height)) {
             r.error = kErrNotSupported;
         } else {
+            // The work area keeps its distances from the screen's edges: the taskbar stays at
+            // the top, a program's own bar where it was. Margins that no longer fit leave at
+            // least a pixel of work area.
+            const int right = profile.width - workArea.right;
+            const int bottom = profile.height - workArea.bottom;
+            workArea.left = std::min(workArea.left, width - 1);
+            workArea.top = std::min(workArea.top, height - 1);
+            workArea.right = std::clamp(width - right, workArea.left + 1, width);
+            workArea.bottom = std::clamp(height - bottom, workArea.top + 1, height);
             profile.width = width;
             profile.height = height;
             orientation = req.orientation;
@@ -83,6 +93,30 @@ void Server::onOrientation(Connection* c, Orientation& req)
     r.orientation = orientation;
     r.width = profile.width;
     r.height = profile.height;
+    reply(c, r);
+}
+
+void Server::onWorkArea(Connection* c, WorkArea& req)
+{
+    WorkArea::Reply r;
+    if (req.set) {
+        const RectI area{req.left, req.top, req.right, req.bottom};
+        if (area.empty() || area.left < 0 || area.top < 0 || area.right > profile.width ||
+            area.bottom > profile.height) {
+            r.error = kErrInvalidParameter;
+        } else {
+            workArea = area;
+            publishScreen();
+            if (req.sendChange) {
+                std::vector<Window*> tops(windows.topLevel().begin(), windows.topLevel().end());
+                for (Window* w : tops) notify(w, kWmSettingChange, kSpiSetWorkArea, 0);
+            }
+        }
+    }
+    r.left = workArea.left;
+    r.top = workArea.top;
+    r.right = workArea.right;
+    r.bottom = workArea.bottom;
     reply(c, r);
 }
 

@@ -291,6 +291,9 @@ void Server::softReset()
     saveRegistry(true);
     windows.forgetAll();
     setScreenOn(true);
+    // The shell that boots again sets the work area when it places its taskbar.
+    workArea = {0, 0, profile.width, profile.height};
+    publishScreen();
     changed();
     bootShell();
 }

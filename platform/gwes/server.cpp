@@ -80,6 +80,7 @@ bool Server::start(std::string& error)
     status->monoBase = monoBase;
     status->generation = 1;
     status->tick = 0;
+    workArea = {0, 0, profile.width, profile.height};
     publishScreen();
     __atomic_store_n(&status->magic, kStatusMagic, __ATOMIC_RELEASE);
 

@@ -218,6 +218,7 @@ struct Server {
     std::string deviceDir, fsRoot, socketPath, framebufferPath;
     Profile profile;          // width and height are the screen's as it is turned now
     u32 orientation = 0;      // quarter turns from the shape the profile boots in
+    RectI workArea;           // SPI_GETWORKAREA; the whole screen until the shell sets it
     bool virtualTime = false;
     int epollFd = -1, listenFd = -1;
     bool acceptPaused = false;      // at the descriptor limit: new clients wait in the backlog
@@ -454,7 +455,7 @@ constexpr u32 kWmNull = 0x0000, kWmDestroy = 0x0002, kWmMove = 0x0003, kWmSize =
               kWmActivate = 0x0006, kWmSetFocus = 0x0007, kWmKillFocus = 0x0008,
               kWmEnable = 0x000A, kWmPaint = 0x000F, kWmClose = 0x0010, kWmQuit = 0x0012,
               kWmShowWindow = 0x0018, kWmSysColorChange = 0x0015, kWmSettingChange = 0x001A,
-              kWmTimeChange = 0x001E, kWmDisplayChange = 0x007E,
+              kWmTimeChange = 0x001E, kWmDisplayChange = 0x007E, kSpiSetWorkArea = 47,
               kWmWindowPosChanged = 0x0047, kWmKeyDown = 0x0100, kWmKeyUp = 0x0101,
               kWmChar = 0x0102, kWmCommand = 0x0111, kWmTimer = 0x0113,
               kWmMouseMove = 0x0200, kWmLButtonDown = 0x0201, kWmLButtonUp = 0x0202,

@@ -143,6 +143,10 @@ void Server::publishScreen()
     screen.width = profile.width;
     screen.height = profile.height;
     screen.orientation = orientation;
+    screen.workArea[0] = workArea.left;
+    screen.workArea[1] = workArea.top;
+    screen.workArea[2] = workArea.right;
+    screen.workArea[3] = workArea.bottom;
     Publish(status->screen, screen);
 }
 

@@ -1792,6 +1792,8 @@ WINUSERAPI HBRUSH WINAPI GetSysColorBrush(int nIndex);
 WINUSERAPI BOOL WINAPI SetSysColors(int cElements, const INT *lpaElements,
                                     const COLORREF *lpaRgbValues);
 WINUSERAPI int WINAPI GetSystemMetrics(int nIndex);
+WINUSERAPI BOOL WINAPI SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam,
+                                             UINT fWinIni);
 
 // Display settings: CE turns the screen in quarter turns through dmDisplayOrientation.
 #define CCHDEVICENAME 32
@@ -2001,6 +2003,7 @@ WINUSERAPI BOOL WINAPI IsCharLowerW(WCHAR ch);
 #define SetWindowLongPtr SetWindowLongPtrW
 #define GetWindowText GetWindowTextW
 #define SetWindowText SetWindowTextW
+#define SystemParametersInfo SystemParametersInfoW
 #define GetWindowTextLength GetWindowTextLengthW
 #define FindWindow FindWindowW
 #define FindWindowEx FindWindowExW

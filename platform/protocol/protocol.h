@@ -93,6 +93,7 @@ constexpr u32 kVersion = 1;
     X(SoftReset,        125, Any,     Kept) \
     X(RegisterName,     126, Any,     Same) \
     X(Orientation,      127, Any,     Kept) \
+    X(WorkArea,         128, Any,     Kept) \
     /* painting and display; a program draws, only control clients read the screen */ \
     X(Invalidate,       140, Any,     Same) \
     X(BeginPaint,       141, Any,     Same) \
@@ -288,12 +289,14 @@ struct ViewInput {
     u8 keys[256];
 };
 
-// The screen as it is turned now: its size and its orientation (0-3, quarter turns
-// anticlockwise from the way the device boots).
+// The screen as it is turned now: its size, its orientation (0-3, quarter turns
+// anticlockwise from the way the device boots) and the work area (SPI_GETWORKAREA: left, top,
+// right, bottom in screen coordinates).
 struct ViewScreen {
     u32 seq;
     i32 width, height;
     u32 orientation;
+    i32 workArea[4];
 };
 
 struct StatusPage {
@@ -891,6 +894,21 @@ struct Orientation {
     struct Reply {
         u32 error = 0; u32 orientation = 0; i32 width = 0, height = 0;
         PROTO_FIELDS(error, orientation, width, height)
+    };
+};
+
+// The work area, the part of the screen that the taskbar (or a program's own bar) leaves to
+// programs: asked for (set 0), or set (set 1) to a non-empty rectangle inside the screen, and with
+// sendChange every top-level window hears WM_SETTINGCHANGE (SPI_SETWORKAREA). It starts as the
+// whole screen; the shell sets it when it places its taskbar. When the screen turns the work area
+// keeps its distances from the screen's edges. The reply gives the work area as it is after.
+struct WorkArea {
+    static constexpr Op op = Op::WorkArea;
+    u8 set = 0; i32 left = 0, top = 0, right = 0, bottom = 0; u8 sendChange = 0;
+    PROTO_FIELDS(set, left, top, right, bottom, sendChange)
+    struct Reply {
+        u32 error = 0; i32 left = 0, top = 0, right = 0, bottom = 0;
+        PROTO_FIELDS(error, left, top, right, bottom)
     };
 };
 

@@ -61,6 +61,55 @@ TEST(Messages, RegisteredNamesGiveEveryProgramTheSameNumber)
     EXPECT_EQ(device.regDword(report, u"Names"), 15u);
 }
 
+// The work area (SystemParametersInfo SPI_GETWORKAREA) is the screen below the shell's taskbar and
+// follows a turn, as the screen's metrics do, already when a window hears of the turn; a program
+// that keeps a strip of the screen for itself keeps it through a turn.
+TEST(DisplaySettings, TheWorkAreaAndTheScreensMetricsFollowATurn)
+{
+    struct Case {
+        const char* profile;
+        const char16_t* dmdo;
+        uint32_t width, height;        // turned
+        const char16_t *boot, *turned, *set, *back, *whole;
+    };
+    const Case kCases[] = {
+        {"wm6", u"1", 320, 240, u"0,26,240,320", u"0,26,320,240", u"0,26,320,220",
+         u"0,26,240,300", u"0,0,240,320"},
+        {"wm6", u"2", 240, 320, u"0,26,240,320", u"0,26,240,320", u"0,26,240,300",
+         u"0,26,240,300", u"0,0,240,320"},
+        {"wm6-vga", u"4", 640, 480, u"0,52,480,640", u"0,52,640,480", u"0,52,640,460",
+         u"0,52,480,620", u"0,0,480,640"},
+        {"wm6-landscape", u"1", 240, 320, u"0,26,320,240", u"0,26,240,320", u"0,26,240,300",
+         u"0,26,320,220", u"0,0,320,240"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.profile) + " turned to DMDO " + char(c.dmdo[0]));
+        TestDevice device(c.profile);
+        ASSERT_EQ(device.waitExit(device.run(kProbe, std::u16string(u"workarea ") + c.dmdo)), 0u);
+        EXPECT_EQ(device.regString(kReport, u"BootArea"), c.boot);
+        EXPECT_EQ(device.regDword(kReport, u"NoRect"), 87u);   // ERROR_INVALID_PARAMETER
+        EXPECT_EQ(device.regDword(kReport, u"Turn"), 0u);
+        EXPECT_EQ(device.regDword(kReport, u"Width"), c.width);
+        EXPECT_EQ(device.regDword(kReport, u"Height"), c.height);
+        EXPECT_EQ(device.regString(kReport, u"TurnedArea"), c.turned);
+        if (c.dmdo[0] != u'2') {   // a half turn keeps the shape
+            EXPECT_EQ(device.regString(kReport, u"HeardArea"), c.turned);
+            EXPECT_EQ(device.regDword(kReport, u"HeardWidth"), c.width);
+            EXPECT_EQ(device.regDword(kReport, u"HeardHeight"), c.height);
+        }
+        EXPECT_EQ(device.regDword(kReport, u"Set"), 0u);
+        EXPECT_EQ(device.regDword(kReport, u"SettingChange"), 47u);   // SPI_SETWORKAREA
+        EXPECT_EQ(device.regString(kReport, u"SetArea"), c.set);
+        EXPECT_EQ(device.regDword(kReport, u"Refused"), 87087087u);
+        EXPECT_EQ(device.regString(kReport, u"KeptArea"), c.set);
+        EXPECT_EQ(device.regString(kReport, u"BackArea"), c.back);
+        EXPECT_EQ(device.regString(kReport, u"WholeArea"), c.whole);
+        EXPECT_EQ(device.regString(kReport, u"Platform"), u"PocketPC");
+        EXPECT_EQ(device.regDword(kReport, u"ShortBuffer"), 122u);   // ERROR_INSUFFICIENT_BUFFER
+        EXPECT_EQ(device.regDword(kReport, u"Unknown"), 87u);
+    }
+}
+
 // A program turns the screen with ChangeDisplaySettingsEx: CDS_TEST reads the angle, the turn
 // swaps the screen's sides for every process, and every top-level window hears
 // WM_SETTINGCHANGE (SETTINGCHANGE_RESET) and WM_DISPLAYCHANGE with the new size.

@@ -1,4 +1,4 @@
-// System colours and metrics.
+// System colours, metrics and parameters, and the display's orientation.
 #include "../client.h"
 
 using namespace coredll;
@@ -73,6 +73,65 @@ LONG WINAPI ChangeDisplaySettingsEx(LPCWSTR device, LPDEVMODEW mode, HWND hwnd, 
     req.set = 1;
     req.orientation = turns;
     return Call(req).error ? DISP_CHANGE_FAILED : DISP_CHANGE_SUCCESSFUL;
+}
+
+// The work area as the status page has it (it changes as the screen turns), else as the
+// server has it.
+static RECT CurrentWorkArea()
+{
+    proto::ViewScreen screen;
+    if (const proto::StatusPage* page = View(); page && ReadRecord(page->screen, screen) &&
+                                                screen.workArea[2] > screen.workArea[0] &&
+                                                screen.workArea[3] > screen.workArea[1])
+        return {screen.workArea[0], screen.workArea[1], screen.workArea[2], screen.workArea[3]};
+    proto::WorkArea::Reply r = Call(proto::WorkArea{});
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+BOOL WINAPI SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT winIni)
+{
+    switch (action) {
+    case SPI_GETWORKAREA:
+        if (!pvParam) break;
+        *static_cast<RECT*>(pvParam) = CurrentWorkArea();
+        return TRUE;
+    case SPI_SETWORKAREA: {
+        // No rectangle: the whole screen.
+        proto::WorkArea req;
+        req.set = 1;
+        req.sendChange = (winIni & SPIF_SENDCHANGE) ? 1 : 0;
+        if (pvParam) {
+            const RECT* area = static_cast<const RECT*>(pvParam);
+            req.left = area->left;
+            req.top = area->top;
+            req.right = area->right;
+            req.bottom = area->bottom;
+        } else {
+            req.right = GetSystemMetrics(SM_CXSCREEN);
+            req.bottom = GetSystemMetrics(SM_CYSCREEN);
+        }
+        proto::WorkArea::Reply r = Call(req);
+        if (r.error) {
+            SetLastError(r.error);
+            return FALSE;
+        }
+        return TRUE;
+    }
+    case SPI_GETPLATFORMTYPE: {
+        // uiParam is the buffer's size; read as bytes, the smaller reading, so a count of
+        // characters never lets the string run past the buffer.
+        static const WCHAR kPlatform[] = TEXT("PocketPC");
+        if (!pvParam) break;
+        if (uiParam < sizeof kPlatform) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        std::memcpy(pvParam, kPlatform, sizeof kPlatform);
+        return TRUE;
+    }
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
 }
 
 BOOL WINAPI SetSysColors(int count, const INT* indexes, const COLORREF* values)

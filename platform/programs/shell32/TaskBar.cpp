@@ -113,6 +113,11 @@ LRESULT TaskBar::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
 
 void TaskBar::OnCreate()
 {
+    // Programs are laid out below the taskbar. The work area keeps its distances from the
+    // screen's edges as the screen turns, so this holds for every shape.
+    const Metrics& m = GetMetrics();
+    RECT workArea = {0, m.taskBarHeight(), m.screenWidth, m.screenHeight};
+    SystemParametersInfoW(SPI_SETWORKAREA, 0, &workArea, 0);
     m_clock = ReadClockSettings();
     SetTimer(m_hwnd, kPollTimer, kPollMs, nullptr);
     ArmMinuteTimer();

@@ -2,6 +2,7 @@
 // reports what it saw under HKEY_CURRENT_USER\Software\Probe so the tests can read it back.
 #include <windows.h>
 
+#include <initializer_list>
 #include <stdlib.h>
 #include <string.h>
 
@@ -21,6 +22,22 @@ void ReportText(LPCWSTR name, LPCWSTR text)
 {
     RegSetValueExW(g_report, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
                    DWORD((wcslen(text) + 1) * sizeof(WCHAR)));
+}
+
+// A rectangle as "left,top,right,bottom".
+void ReportRect(LPCWSTR name, const RECT& r)
+{
+    WCHAR text[64];
+    wsprintfW(text, TEXT("%d,%d,%d,%d"), int(r.left), int(r.top), int(r.right), int(r.bottom));
+    ReportText(name, text);
+}
+
+// The work area as SystemParametersInfo gives it, reported as a rectangle ("-" if it fails).
+void ReportWorkArea(LPCWSTR name)
+{
+    RECT area = {};
+    if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) ReportRect(name, area);
+    else ReportText(name, TEXT("-"));
 }
 
 // Appends one event to the "Order" value, so a test can see the order things happened in.
@@ -146,8 +163,23 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     switch (msg) {
     case WM_SETTINGCHANGE:
         if (wcscmp(g_arg, TEXT("rotate")) == 0) Report(TEXT("SettingChange"), DWORD(wp));
+        if (wcscmp(g_arg, TEXT("workarea")) == 0) {
+            static bool heard;
+            if (wp != SETTINGCHANGE_RESET) {
+                Report(TEXT("SettingChange"), DWORD(wp));
+            } else if (!heard) {
+                heard = true;
+                // What a window sees when it hears of the first turn.
+                ReportWorkArea(TEXT("HeardArea"));
+                Report(TEXT("HeardWidth"), DWORD(GetSystemMetrics(SM_CXSCREEN)));
+                Report(TEXT("HeardHeight"), DWORD(GetSystemMetrics(SM_CYSCREEN)));
+            }
+        }
         break;
     case WM_DISPLAYCHANGE:
+        if (wcscmp(g_arg, TEXT("pad")) == 0)   // fills the turned screen below the taskbar
+            SetWindowPos(hwnd, nullptr, 0, 26, LOWORD(lp), HIWORD(lp) - 26,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
         if (wcscmp(g_arg, TEXT("rotate")) == 0) {
             Report(TEXT("DisplayChange"), DWORD(lp));
             Report(TEXT("DisplayWidth"), DWORD(GetSystemMetrics(SM_CXSCREEN)));
@@ -402,6 +434,14 @@ int ModeInput(WCHAR* arg)
     MakeWindow(TEXT("one"), WS_CHILD | WS_VISIBLE, 0, 0, 80, 80, top, 1);
     MakeWindow(TEXT("two"), WS_CHILD | WS_VISIBLE, 80, 0, 80, 80, top, 2);
     MakeWindow(TEXT("three"), WS_CHILD | WS_VISIBLE | WS_DISABLED, 160, 0, 80, 80, top, 3);
+    return Loop();
+}
+
+// One window, "pad", that fills the screen below the taskbar as the screen turns and records taps.
+int ModePad(WCHAR* arg)
+{
+    MakeWindow(TEXT("pad"), WS_VISIBLE, 0, 26, GetSystemMetrics(SM_CXSCREEN),
+               GetSystemMetrics(SM_CYSCREEN) - 26, nullptr, 0);
     return Loop();
 }
 
@@ -723,6 +763,66 @@ int ModeRotate(WCHAR* arg)
     return 0;
 }
 
+// The work area through a turn to the DMDO_ value in arg: as the shell left it, as a window hears
+// the turn, after it; then a strip of 20 pixels at the bottom kept for the program, which the turn
+// back keeps; rectangles that are refused; the whole screen for a null rectangle.
+int ModeWorkArea(WCHAR* arg)
+{
+    HWND window = MakeWindow(TEXT("Worker"), 0, 0, 0, 10, 10, nullptr, 0);
+    auto pump = [] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    };
+    auto turn = [&](DWORD dmdo) {
+        DEVMODEW mode = {};
+        mode.dmSize = sizeof(mode);
+        mode.dmFields = DM_DISPLAYORIENTATION;
+        mode.dmDisplayOrientation = dmdo;
+        LONG result = ChangeDisplaySettingsEx(nullptr, &mode, nullptr, 0, nullptr);
+        pump();
+        return result;
+    };
+    ReportWorkArea(TEXT("BootArea"));
+    Report(TEXT("NoRect"), SystemParametersInfoW(SPI_GETWORKAREA, 0, nullptr, 0) ? 0
+                                                                                 : GetLastError());
+    Report(TEXT("Turn"), DWORD(turn(DWORD(_wtoi(arg)))));
+    ReportWorkArea(TEXT("TurnedArea"));
+    Report(TEXT("Width"), DWORD(GetSystemMetrics(SM_CXSCREEN)));
+    Report(TEXT("Height"), DWORD(GetSystemMetrics(SM_CYSCREEN)));
+
+    RECT area = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    RECT mine = area;
+    mine.bottom -= 20;
+    Report(TEXT("Set"), SystemParametersInfoW(SPI_SETWORKAREA, 0, &mine, SPIF_SENDCHANGE)
+                            ? 0 : GetLastError());
+    pump();
+    ReportWorkArea(TEXT("SetArea"));
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    const RECT outside = {0, 0, width + 1, height}, empty = {10, 10, 10, 20},
+               negative = {-1, 0, width, height};
+    DWORD refused = 0;
+    for (const RECT& bad : {outside, empty, negative})
+        refused = refused * 1000 + (SystemParametersInfoW(SPI_SETWORKAREA, 0, const_cast<RECT*>(&bad),
+                                                          0) ? 0 : GetLastError());
+    Report(TEXT("Refused"), refused);
+    ReportWorkArea(TEXT("KeptArea"));
+    turn(DMDO_0);
+    ReportWorkArea(TEXT("BackArea"));
+    SystemParametersInfoW(SPI_SETWORKAREA, 0, nullptr, 0);
+    ReportWorkArea(TEXT("WholeArea"));
+
+    WCHAR platform[32] = {};
+    ReportText(TEXT("Platform"),
+               SystemParametersInfoW(SPI_GETPLATFORMTYPE, sizeof platform, platform, 0)
+                   ? platform : TEXT("-"));
+    Report(TEXT("ShortBuffer"), SystemParametersInfoW(SPI_GETPLATFORMTYPE, 4, platform, 0)
+                                    ? 0 : GetLastError());
+    Report(TEXT("Unknown"), SystemParametersInfoW(0xFFFF, 0, &area, 0) ? 0 : GetLastError());
+    DestroyWindow(window);
+    return 0;
+}
+
 // The modes, by the first word of the command line; each gets the rest of the line.
 const struct {
     const WCHAR* name;
@@ -752,6 +852,8 @@ const struct {
     {TEXT("statics"), ModeStatics},
     {TEXT("exit"), ModeExit},
     {TEXT("rotate"), ModeRotate},
+    {TEXT("workarea"), ModeWorkArea},
+    {TEXT("pad"), ModePad},
 };
 
 }  // namespace
