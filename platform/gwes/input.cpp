@@ -156,6 +156,13 @@ void Server::onKeyState(Connection* c, KeyState& req)
 
 void Server::onStylus(Connection* c, Stylus& req)
 {
+    // The touch panel covers the screen as it is turned now: the stylus cannot come down
+    // outside it. (Once down it may be dragged past the edge, as the emulator window lets it.)
+    if (req.action == StylusAction::Down &&
+        !RectI{0, 0, profile.width, profile.height}.contains(req.x, req.y)) {
+        reply(c, Status{kErrInvalidParameter});
+        return;
+    }
     stylus(req.action, req.x, req.y);
     reply(c, Status{});
 }

@@ -134,6 +134,45 @@ TEST(PpcTool, RefusedCommandsSayWhyInOneLineAndFail)
     EXPECT_EQ(power.power.acLineStatus, 1);
 }
 
+// After `ppc rotate` the stylus commands speak the turned screen's coordinates: a tap reaches the
+// window under that point of the turned screen, and a point that lies only on the screen as it
+// was is refused, as is an angle that is no quarter turn.
+TEST(PpcTool, StylusCommandsUseTheTurnedScreensCoordinates)
+{
+    TestDevice device;
+    device.run(u"\\Tests\\probe.exe", u"pad");
+    const std::u16string report = u"HKEY_CURRENT_USER\\Software\\Probe";
+    struct Step {
+        const char* degrees;
+        int x, y;          // a point of the turned screen, inside the pad
+        int goneX, goneY;     // a point only the other shape has
+    };
+    const Step kSteps[] = {{"90", 300, 200, 100, 300}, {"180", 200, 300, 300, 200},
+                           {"270", 310, 230, 230, 310}, {"0", 10, 310, 310, 10}};
+    for (const Step& s : kSteps) {
+        SCOPED_TRACE(std::string("rotate ") + s.degrees);
+        Output o = Ppc(device, {"rotate", s.degrees});
+        ASSERT_EQ(o.status, 0) << o.err;
+        device.regSetString(report, u"Order", u"");
+        o = Ppc(device, {"tap", std::to_string(s.x), std::to_string(s.y)});
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(device.regString(report, u"Order"), u"pad.down,pad.up");
+        EXPECT_EQ(device.regDword(report, u"LastX"), uint32_t(s.x));
+        EXPECT_EQ(device.regDword(report, u"LastY"), uint32_t(s.y - 26));
+        for (const char* command : {"tap", "down"}) {
+            o = Ppc(device, {command, std::to_string(s.goneX), std::to_string(s.goneY)});
+            EXPECT_EQ(o.status, 1) << command;
+            EXPECT_NE(o.err.find("outside the screen"), std::string::npos) << command << o.err;
+        }
+        o = Ppc(device, {"hold", std::to_string(s.goneX), std::to_string(s.goneY), "600"});
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(device.regString(report, u"Order"), u"pad.down,pad.up");   // nothing more came
+    }
+    Output o = Ppc(device, {"rotate", "45"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+}
+
 TEST(PpcTool, BootWarnsOfARegistryFileTheDeviceCouldNotReadAndStartsFromTheDefaults)
 {
     char pattern[] = "/tmp/ppc-cli-XXXXXX";

@@ -214,10 +214,18 @@ Result Device::settle(uint32_t wallTimeoutMs)
     return {};
 }
 
+// A stylus that cannot come down there: the point lies outside the screen as it is turned now.
+static Result OffScreen(int x, int y)
+{
+    return Result::Fail("the point " + std::to_string(x) + "," + std::to_string(y) +
+                        " is outside the screen");
+}
+
 Result Device::stylus(proto::StylusAction action, int x, int y)
 {
     proto::Status r;
     if (!call(proto::Stylus{action, x, y}, r)) return Lost();
+    if (r.error) return OffScreen(x, y);
     return settle();
 }
 
@@ -227,6 +235,7 @@ Result Device::tap(int x, int y)
 {
     proto::Status r;
     if (!call(proto::Stylus{proto::StylusAction::Down, x, y}, r)) return Lost();
+    if (r.error) return OffScreen(x, y);
     Result settled = settle();
     Result up = stylus(proto::StylusAction::Up, x, y);
     return settled.ok ? up : settled;
@@ -236,6 +245,7 @@ Result Device::hold(int x, int y, uint32_t ms)
 {
     proto::Status r;
     if (!call(proto::Stylus{proto::StylusAction::Down, x, y}, r)) return Lost();
+    if (r.error) return OffScreen(x, y);
     Result held = settle();
     if (held.ok) held = advance(ms);
     Result up = stylus(proto::StylusAction::Up, x, y);
