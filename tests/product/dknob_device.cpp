@@ -1,4 +1,4 @@
-#include "DknobDevice.h"
+#include "dknob_device.h"
 
 #include <fstream>
 

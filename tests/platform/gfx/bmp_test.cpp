@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "ImageTestUtil.h"
+#include "image_test_util.h"
 #include "gfx/Bmp.h"
 
 namespace {

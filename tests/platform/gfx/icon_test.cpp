@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "ImageTestUtil.h"
+#include "image_test_util.h"
 #include "gfx/Ico.h"
 #include "gfx/Icon.h"
 #include "gfx/Region.h"

@@ -1,6 +1,6 @@
 // The battery strip on the screen: a white bar along the taskbar's top edge from CE 5 on, an
 // upright gauge filled from the bottom before, both following the device's battery.
-#include "DknobDevice.h"
+#include "dknob_device.h"
 
 #include <fstream>
 #include <iterator>

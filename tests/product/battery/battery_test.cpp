@@ -1,5 +1,5 @@
 // The battery strip's poll: what it shows for each reading, and when it repaints.
-#include "FakePlatform.h"
+#include "fake_platform.h"
 
 #include "battery/BatteryStrip.h"
 #include "shell/AppState.h"

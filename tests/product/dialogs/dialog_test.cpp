@@ -1,6 +1,6 @@
 // dknob's Settings and About dialogs on a device, opened by the task bar's main-menu commands
 // and driven by taps and keys.
-#include "RunningDknob.h"
+#include "running_dknob.h"
 
 #include <filesystem>
 

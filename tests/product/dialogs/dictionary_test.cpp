@@ -1,7 +1,7 @@
 // "Dictionary Lookup" on a device: the selection of the program in front, copied with Ctrl+C
 // (or the forms commands), cut to a word and handed to the dictionary, running or started by
 // its stored path.
-#include "RunningDknob.h"
+#include "running_dknob.h"
 
 using namespace dialogs;
 

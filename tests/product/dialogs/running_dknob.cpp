@@ -1,4 +1,4 @@
-#include "RunningDknob.h"
+#include "running_dknob.h"
 
 namespace dialogs {
 

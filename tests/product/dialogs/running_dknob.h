@@ -2,7 +2,7 @@
 // as the menu posts them; what the dialog and lookup tests look at and tap.
 #pragma once
 
-#include "DknobDevice.h"
+#include "dknob_device.h"
 
 namespace dialogs {
 

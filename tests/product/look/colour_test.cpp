@@ -1,5 +1,5 @@
 // The title colour, the colour model and the caption gradient.
-#include "FakePlatform.h"
+#include "fake_platform.h"
 
 #include "look/TitleColour.h"
 #include "shell/AppState.h"

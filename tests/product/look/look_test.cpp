@@ -1,5 +1,5 @@
 // What the overlay looks like on the screen: part of the system taskbar, in its caption colour.
-#include "DknobDevice.h"
+#include "dknob_device.h"
 
 #include <cstdlib>
 

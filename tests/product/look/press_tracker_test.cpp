@@ -1,6 +1,6 @@
 // Presses on one hot spot, routed the way its owner window routes the stylus: the pressed look
 // after each step and the commands the owner gets.
-#include "FakePlatform.h"
+#include "fake_platform.h"
 
 #include "look/PressTracker.h"
 #include "shell/AppState.h"

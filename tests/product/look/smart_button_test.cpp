@@ -1,7 +1,7 @@
 // The smart button on the device: what it shows for the program in front, and what a tap and a
 // tap-and-hold on it do.
-#include "DknobDevice.h"
-#include "TasksProbe.h"
+#include "dknob_device.h"
+#include "tasks/tasks_probe.h"
 
 using namespace product;
 

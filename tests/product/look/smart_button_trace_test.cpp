@@ -1,6 +1,6 @@
 // The device's trace (ppc trace) while a user taps the smart button: the tap's stylus requests,
 // the button's input messages and what the program does about them, in the order they happened.
-#include "DknobDevice.h"
+#include "dknob_device.h"
 
 #include <regex>
 

@@ -1,5 +1,5 @@
 // The registry value names that per-program marks are filed under.
-#include "FakePlatform.h"
+#include "fake_platform.h"
 
 #include "settings/AppFlags.h"
 

@@ -1,6 +1,6 @@
 // dknob's settings on a device: the stored record, what start-up makes of it, and the
 // auto-start shortcut.
-#include "DknobDevice.h"
+#include "dknob_device.h"
 
 #include <filesystem>
 #include <fstream>

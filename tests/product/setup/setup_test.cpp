@@ -1,7 +1,7 @@
 // dknob's setup library on a device, through the device's installer: what it does after
 // installing, before removal and after it, and the program path it builds from the install
 // directory.
-#include "DknobDevice.h"
+#include "dknob_device.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
 // The overlay follows the system's clock: the task bar leaves room for the clock text of the
 // moment, in the locale's 12- or 24-hour form, and for the wider clock over the Today screen.
-#include "DknobDevice.h"
+#include "dknob_device.h"
 
 #include <ctime>
 

@@ -1,7 +1,7 @@
 // The device's limits: a program or a client of the socket that takes all it can of something
 // is refused or cut off, and the device stays usable while it is hit. Each test makes the
 // hostile load, then checks that a program still starts and the smart button still closes it.
-#include "DknobDevice.h"
+#include "dknob_device.h"
 
 #include <chrono>
 #include <cstring>

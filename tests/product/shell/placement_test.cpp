@@ -1,6 +1,6 @@
 // Where the three windows sit in the system taskbar, and the display scale and version tests
 // everything else depends on.
-#include "FakePlatform.h"
+#include "fake_platform.h"
 
 #include "shell/AppState.h"
 #include "shell/Layout.h"

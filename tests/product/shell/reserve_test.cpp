@@ -1,5 +1,5 @@
 // The room the task bar leaves for the system's clock, and the relayout that follows it.
-#include "FakePlatform.h"
+#include "fake_platform.h"
 
 #include "settings/Settings.h"
 #include "shell/AppState.h"

@@ -1,7 +1,7 @@
 // Turning the screen under dknob: the shell lays itself out for the new shape and dknob follows
 // within one of its polls, so that a turned device shows what a device booted in that shape
 // shows. Each screenshot is written next to its device as rotate-PROFILE-DEGREES.png.
-#include "DknobDevice.h"
+#include "dknob_device.h"
 
 #include <sstream>
 

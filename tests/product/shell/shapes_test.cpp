@@ -1,7 +1,7 @@
 // dknob on every screen shape a device comes in: portrait, square and landscape, at 96 and 192
 // dpi. Its windows take the places its layout gives for the taskbar's width, and the screen
 // shows them (each screenshot is written next to the test's device as shape-PROFILE.png).
-#include "DknobDevice.h"
+#include "dknob_device.h"
 
 #include <set>
 

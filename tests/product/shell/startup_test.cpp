@@ -1,6 +1,6 @@
 // Starting dknob on a device: its three windows in the system taskbar, the single-instance
 // hand-off, and the ways it ends.
-#include "DknobDevice.h"
+#include "dknob_device.h"
 
 using namespace product;
 

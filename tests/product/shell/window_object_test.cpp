@@ -1,5 +1,5 @@
 // Window objects and their windows: binding, unbinding and destruction.
-#include "FakePlatform.h"
+#include "fake_platform.h"
 
 #include "look/SmartButton.h"
 #include "shell/AppState.h"

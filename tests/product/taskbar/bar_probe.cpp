@@ -1,4 +1,4 @@
-#include "BarProbe.h"
+#include "bar_probe.h"
 
 namespace product {
 

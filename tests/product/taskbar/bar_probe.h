@@ -3,7 +3,7 @@
 // screen.
 #pragma once
 
-#include "DknobDevice.h"
+#include "dknob_device.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The task bar's buttons: how many fit, where they are, which are enabled, and what happens to
 // them and to a press in progress when the bar changes size.
-#include "BarProbe.h"
+#include "bar_probe.h"
 
 using namespace product;
 

@@ -1,6 +1,6 @@
 // What the task bar paints: the highlights under the program icons, the overflow glyph, and the
 // title of the window in front when no program is listed.
-#include "BarProbe.h"
+#include "bar_probe.h"
 
 #include <set>
 

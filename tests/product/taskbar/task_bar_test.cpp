@@ -1,6 +1,6 @@
 // The task bar of a running dknob, used the way a user uses it: taps and holds on its buttons,
 // its three menus and their commands, and the messages by which other programs control it.
-#include "BarProbe.h"
+#include "bar_probe.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Closing and minimizing the device's programs the way each kind of window wants, run by dknob's
 // task list in the probe, in device time.
-#include "TasksProbe.h"
+#include "tasks_probe.h"
 
 using namespace product;
 

@@ -1,6 +1,6 @@
 // dknob's task list against real windows of the device: which windows count as programs, how a
 // program's windows fold into one entry, what a refresh reports, and the icons.
-#include "TasksProbe.h"
+#include "tasks_probe.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "TasksProbe.h"
+#include "tasks_probe.h"
 
 namespace product {
 

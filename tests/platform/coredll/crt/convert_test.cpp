@@ -1,6 +1,6 @@
 // Number and code page conversions: bases, end pointers, saturation at the platform's 32-bit
 // long, and the ANSI and UTF-8 code pages.
-#include "CrtTestUtil.h"
+#include "crt_test_util.h"
 
 #include <gtest/gtest.h>
 

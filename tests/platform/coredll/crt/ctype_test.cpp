@@ -1,6 +1,6 @@
 // Character classes with the platform's masks, and case mapping, called the ways programs call
 // them: with a WCHAR, an int or a char, and a wint_t.
-#include "CrtTestUtil.h"
+#include "crt_test_util.h"
 
 #include <gtest/gtest.h>
 

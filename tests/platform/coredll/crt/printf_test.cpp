@@ -1,6 +1,6 @@
 // The printf family: the platform's meanings of %s/%S/%c, sizes, flags, widths and precisions,
 // and what each function does when the text does not fit.
-#include "CrtTestUtil.h"
+#include "crt_test_util.h"
 
 #include <gtest/gtest.h>
 

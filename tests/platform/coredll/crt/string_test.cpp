@@ -1,6 +1,6 @@
 // String functions: comparisons with and without case, searching, copying with limits, and the
 // Win32 Char* helpers.
-#include "CrtTestUtil.h"
+#include "crt_test_util.h"
 
 #include <gtest/gtest.h>
 

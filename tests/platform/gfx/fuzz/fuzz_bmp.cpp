@@ -1,5 +1,5 @@
 // libFuzzer target: BMP files and packed DIBs.
-#include "FuzzTemplates.h"
+#include "fuzz_templates.h"
 #include "gfx/Draw.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

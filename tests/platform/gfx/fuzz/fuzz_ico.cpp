@@ -1,5 +1,5 @@
 // libFuzzer target: .ico files, each image decoded and drawn.
-#include "FuzzTemplates.h"
+#include "fuzz_templates.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,5 +1,5 @@
 // libFuzzer target: RT_GROUP_ICON directories and the choice among their entries.
-#include "FuzzTemplates.h"
+#include "fuzz_templates.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
