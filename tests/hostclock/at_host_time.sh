@@ -2,7 +2,7 @@
 # Runs test programs with the host's clock faked to the given time and time zone, all at once,
 # and fails if any of them fails. No test may read the host's clock, date or zone: the devices
 # they boot start at the harness's fixed time, so the outcome is the same at every hour.
-#   at_host_time.sh "YYYY-MM-DD HH:MM:SS" TZ PROGRAM...
+#   at_host_time.sh "YYYY-MM-DD HH:MM:SS" TZ PROGRAM[=GTEST_FILTER]...
 set -u
 when=$1 zone=$2
 shift 2
@@ -10,13 +10,16 @@ command -v faketime >/dev/null || { echo "faketime is not installed (scripts/set
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 i=0
-for program in "$@"; do
+for entry in "$@"; do
     i=$((i + 1))
+    program=${entry%%=*}
+    filter=*
+    [ "$program" != "$entry" ] && filter=${entry#*=}
     # The fake clock starts at $when and runs; children (the device server, its programs) carry
     # on from the same clock instead of starting it again. File times stay the file system's
     # own: faking them in one process and not in another would make copies disagree.
     ( TZ=$zone FAKETIME_DONT_RESET=1 FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
-        faketime -f "@$when" "$program" --gtest_brief=1 >"$logs/$i.log" 2>&1
+        faketime -f "@$when" "$program" --gtest_brief=1 "--gtest_filter=$filter" >"$logs/$i.log" 2>&1
       echo $? >"$logs/$i.rc" ) &
     # Keep no more programs running than there are cores.
     while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
@@ -24,8 +27,9 @@ done
 wait
 failed=0
 i=0
-for program in "$@"; do
+for entry in "$@"; do
     i=$((i + 1))
+    program=${entry%%=*}
     if [ "$(cat "$logs/$i.rc")" != 0 ]; then
         failed=$((failed + 1))
         echo "== $(basename "$program") failed at $when $zone:"
