@@ -84,6 +84,11 @@ bool ParseRegData(const std::string& type, const std::string& value, uint32_t* t
     } else if (type == "dword") {
         long long v;
         if (!Int(value, &v)) { *error = "not a number: " + value; return false; }
+        // A DWORD holds 32 bits; a negative number is taken as its two's complement.
+        if (v < INT32_MIN || v > int64_t(UINT32_MAX)) {
+            *error = "not a 32-bit number: " + value;
+            return false;
+        }
         *t = 4;
         for (int i = 0; i < 4; ++i) data.push_back(uint8_t(uint32_t(v) >> (8 * i)));
     } else if (type == "binary") {

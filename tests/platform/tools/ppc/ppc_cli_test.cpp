@@ -117,6 +117,7 @@ TEST(PpcTool, RefusedCommandsSayWhyInOneLineAndFail)
         {"reg", "query", "HKEY_NOWHERE\\Key", "Name"},
         {"reg", "query"},
         {"reg", "set", "HKCU\\Software\\Cli", "Name", "sz"},
+        {"reg", "set", "HKCU\\Software\\Cli", "Big", "dword", "4294967296"},
         {"reg", "rename", "HKCU\\Software\\Cli"},
         {"post", "notahandle", "16"},
     };
@@ -175,6 +176,8 @@ TEST(PpcTool, StylusCommandsUseTheTurnedScreensCoordinates)
 
 TEST(PpcTool, BootWarnsOfARegistryFileTheDeviceCouldNotReadAndStartsFromTheDefaults)
 {
+    // Booted by hand rather than by the harness, so the clock is set here, not taken from the host.
+    const char* const kBootTime = "2007-06-15T09:41:00";
     char pattern[] = "/tmp/ppc-cli-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dir = std::string(pattern) + "/device";
@@ -183,7 +186,7 @@ TEST(PpcTool, BootWarnsOfARegistryFileTheDeviceCouldNotReadAndStartsFromTheDefau
     ASSERT_NE(f, nullptr);
     std::fputs("REGEDIT4\n\n[HKEY_CURRENT_USER\\X]\n\"a\"=\"unterminated\n", f);
     std::fclose(f);
-    Output boot = RunHost({PPC_BINARY, "boot", dir, "--virtual-time"});
+    Output boot = RunHost({PPC_BINARY, "boot", dir, "--virtual-time", "--time", kBootTime});
     EXPECT_EQ(boot.status, 0);   // the device is up, without that file
     EXPECT_EQ(boot.err.rfind("ppc: warning: ", 0), 0u) << boot.err;
     EXPECT_NE(boot.err.find("line 4"), std::string::npos) << boot.err;
@@ -193,7 +196,7 @@ TEST(PpcTool, BootWarnsOfARegistryFileTheDeviceCouldNotReadAndStartsFromTheDefau
     EXPECT_EQ(owner.status, 0) << owner.err;
     EXPECT_NE(owner.out.find("Pocket PC User"), std::string::npos) << owner.out;
     EXPECT_EQ(RunHost({PPC_BINARY, "-d", dir, "shutdown"}).status, 0);
-    Output again = RunHost({PPC_BINARY, "boot", dir, "--virtual-time"});
+    Output again = RunHost({PPC_BINARY, "boot", dir, "--virtual-time", "--time", kBootTime});
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.err, "");
     EXPECT_EQ(RunHost({PPC_BINARY, "-d", dir, "shutdown"}).status, 0);
