@@ -125,7 +125,7 @@ bool MoveOwnWindow(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UI
 // does, so the window's procedure gets its messages from its own thread. These never reach a
 // window procedure.
 constexpr UINT kWmSysShowWindow = 0x80000001;     // wParam: the ShowWindow command
-constexpr UINT kWmSysSetWindowPos = 0x80000002;   // wParam: PackWindowPos; lParam: flags, insertAfter
+constexpr UINT kWmSysSetWindowPos = proto::kWmSysSetWindowPos;   // the server sends it too
 constexpr UINT kWmSysSetWindowLong = 0x80000003;  // wParam: GWL_STYLE or GWL_EXSTYLE; lParam: value
 inline WPARAM PackWindowPos(int x, int y, int cx, int cy)
 {

@@ -70,6 +70,7 @@ void Server::onOrientation(Connection* c, Orientation& req)
             // The work area keeps its distances from the screen's edges: the taskbar stays at
             // the top, a program's own bar where it was. Margins that no longer fit leave at
             // least a pixel of work area.
+            const RectI oldArea = workArea;
             const int right = profile.width - workArea.right;
             const int bottom = profile.height - workArea.bottom;
             workArea.left = std::min(workArea.left, width - 1);
@@ -83,6 +84,7 @@ void Server::onOrientation(Connection* c, Orientation& req)
             constexpr u32 kSettingChangeReset = 0x3002;
             const u64 size = u64(u16(width)) | (u64(u16(height)) << 16);
             std::vector<Window*> tops(windows.topLevel().begin(), windows.topLevel().end());
+            fitFullScreenWindows(tops, oldArea);
             for (Window* w : tops) {
                 notify(w, kWmSettingChange, kSettingChangeReset, 0);
                 notify(w, kWmDisplayChange, u64(profile.bitsPerPixel), size);
@@ -94,6 +96,33 @@ void Server::onOrientation(Connection* c, Orientation& req)
     r.width = profile.width;
     r.height = profile.height;
     reply(c, r);
+}
+
+// As Windows Mobile does on a turn: every full-screen top-level window (its top, left and right
+// at or outside the work area's edges) takes the turned work area, keeping its distance from each
+// edge (a window that leaves room at the bottom for its soft-key bar still does). Its own thread
+// moves it, so it hears WM_WINDOWPOSCHANGED and WM_SIZE, and before the turn's WM_SETTINGCHANGE:
+// a program that lays itself out on that has the last word. The shell's windows are left to the
+// shell, which lays them out itself.
+void Server::fitFullScreenWindows(const std::vector<Window*>& tops, const RectI& oldArea)
+{
+    const Window* desktop = window(windows.desktop());
+    const Process* shell = desktop && desktop->thread ? desktop->thread->process : nullptr;
+    constexpr u64 kSwpNoZOrderNoActivate = 0x4 | 0x10;
+    for (Window* w : tops) {
+        if (w->destroying || !w->thread || (shell && w->thread->process == shell)) continue;
+        const RectI r = w->rect;
+        if (r.left > oldArea.left || r.top > oldArea.top || r.right < oldArea.right) continue;
+        const int left = workArea.left - (oldArea.left - r.left);
+        const int top = workArea.top - (oldArea.top - r.top);
+        const int right = workArea.right + (r.right - oldArea.right);
+        const int bottom = std::max(top, workArea.bottom + (r.bottom - oldArea.bottom));
+        if (left == r.left && top == r.top && right == r.right && bottom == r.bottom) continue;
+        const u64 packed = u64(u16(int16_t(left))) | (u64(u16(int16_t(top))) << 16) |
+                           (u64(u16(int16_t(right - left))) << 32) |
+                           (u64(u16(int16_t(bottom - top))) << 48);
+        notify(w, kWmSysSetWindowPos, packed, kSwpNoZOrderNoActivate << 32);
+    }
 }
 
 void Server::onWorkArea(Connection* c, WorkArea& req)

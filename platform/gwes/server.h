@@ -345,6 +345,7 @@ struct Server {
     void bringToFront(Window* w);
     void sendToBack(Window* w);
     bool restack(Window* w, u32 insertAfter);
+    void fitFullScreenWindows(const std::vector<Window*>& tops, const RectI& oldArea);
     Window* hitTest(int x, int y);
     Window* hitTestIn(Window* w, int x, int y);
     void destroySubtree(Window* w, std::vector<u32>& order);

@@ -883,6 +883,11 @@ struct PowerStatus {
     struct Reply { PowerRecord power; u8 screenOn = 1; PROTO_FIELDS(power, screenOn) };
 };
 
+// The message that asks a window's own thread to move it, as SetWindowPos from another thread
+// does: wParam packs x, y, width and height in 16 bits each, lParam the SWP_ flags (high half)
+// and hwndInsertAfter (low half). It never reaches a window procedure.
+constexpr u32 kWmSysSetWindowPos = 0x80000002;
+
 // The screen's orientation: asked for (set 0), or turned to `orientation` (0-3, quarter turns
 // anticlockwise from the way the device boots; set 1). A turn changes the screen's width and
 // height for every process, sends WM_SETTINGCHANGE (SETTINGCHANGE_RESET) and WM_DISPLAYCHANGE

@@ -110,6 +110,26 @@ TEST(DisplaySettings, TheWorkAreaAndTheScreensMetricsFollowATurn)
     }
 }
 
+// A turn gives every full-screen top-level window the turned work area, keeping the room it left
+// at the bottom, and it hears WM_SIZE; a window that is not at full-screen position stays put.
+TEST(DisplaySettings, ATurnFitsFullScreenWindowsToTheWorkArea)
+{
+    TestDevice device;
+    ASSERT_EQ(device.waitExit(device.run(kProbe, u"fitturn")), 0u);
+    struct Case {
+        const char16_t *name, *rect;
+        uint32_t size;   // 0: no WM_SIZE
+    };
+    for (const Case& c : {Case{u"Full90", u"0,26,320,214", 320u | (188u << 16)},
+                          Case{u"Full0", u"0,26,240,294", 240u | (268u << 16)},
+                          Case{u"Popup90", u"20,60,120,140", 0},
+                          Case{u"Popup0", u"20,60,120,140", 0}}) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        EXPECT_EQ(device.regString(kReport, c.name), c.rect);
+        EXPECT_EQ(device.regDword(kReport, std::u16string(u"Size") + c.name), c.size);
+    }
+}
+
 // A program turns the screen with ChangeDisplaySettingsEx: CDS_TEST reads the angle, the turn
 // swaps the screen's sides for every process, and every top-level window hears
 // WM_SETTINGCHANGE (SETTINGCHANGE_RESET) and WM_DISPLAYCHANGE with the new size.

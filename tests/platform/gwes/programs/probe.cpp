@@ -176,6 +176,13 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             }
         }
         break;
+    case WM_SIZE:
+        if (wcscmp(g_arg, TEXT("fitturn")) == 0) {   // the client size heard, by window title
+            WCHAR name[32] = TEXT("Size");
+            GetWindowTextW(hwnd, name + 4, 24);
+            Report(name, DWORD(lp));
+        }
+        break;
     case WM_DISPLAYCHANGE:
         if (wcscmp(g_arg, TEXT("pad")) == 0)   // fills the turned screen below the taskbar
             SetWindowPos(hwnd, nullptr, 0, 26, LOWORD(lp), HIWORD(lp) - 26,
@@ -763,6 +770,49 @@ int ModeRotate(WCHAR* arg)
     return 0;
 }
 
+// Two windows through a turn to 90 degrees and back: "Full" at full-screen position (the work
+// area, less 26 pixels at the bottom for a soft-key bar) and "Popup", a small window at 20,60.
+// Reports each window's rectangle after each turn (Full90, Full0, Popup90, Popup0) and the
+// client size its last WM_SIZE gave (SizeFull90, SizeFull0, SizePopup...; 0 for none).
+int ModeFitTurn(WCHAR*)
+{
+    RECT area = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    HWND full = MakeWindow(TEXT("Full"), WS_POPUP | WS_VISIBLE, area.left, area.top,
+                           area.right - area.left, area.bottom - area.top - 26, nullptr, 0);
+    HWND popup = MakeWindow(TEXT("Popup"), WS_POPUP | WS_VISIBLE, 20, 60, 100, 80, nullptr, 0);
+    auto turn = [&](DWORD dmdo, LPCWSTR angle) {
+        Report(TEXT("SizeFull"), 0);
+        Report(TEXT("SizePopup"), 0);
+        DEVMODEW mode = {};
+        mode.dmSize = sizeof(mode);
+        mode.dmFields = DM_DISPLAYORIENTATION;
+        mode.dmDisplayOrientation = dmdo;
+        ChangeDisplaySettingsEx(nullptr, &mode, nullptr, 0, nullptr);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        const struct { HWND hwnd; LPCWSTR name; } windows[] = {{full, TEXT("Full")},
+                                                               {popup, TEXT("Popup")}};
+        for (const auto& w : windows) {
+            WCHAR name[32], from[32];
+            RECT r = {};
+            GetWindowRect(w.hwnd, &r);
+            wsprintfW(name, TEXT("%s%s"), w.name, angle);
+            ReportRect(name, r);
+            DWORD size = 0, type = 0, bytes = sizeof size;
+            wsprintfW(from, TEXT("Size%s"), w.name);
+            RegQueryValueExW(g_report, from, nullptr, &type, reinterpret_cast<BYTE*>(&size), &bytes);
+            wsprintfW(name, TEXT("Size%s%s"), w.name, angle);
+            Report(name, size);
+        }
+    };
+    turn(DMDO_90, TEXT("90"));
+    turn(DMDO_0, TEXT("0"));
+    DestroyWindow(popup);
+    DestroyWindow(full);
+    return 0;
+}
+
 // The work area through a turn to the DMDO_ value in arg: as the shell left it, as a window hears
 // the turn, after it; then a strip of 20 pixels at the bottom kept for the program, which the turn
 // back keeps; rectangles that are refused; the whole screen for a null rectangle.
@@ -854,6 +904,7 @@ const struct {
     {TEXT("rotate"), ModeRotate},
     {TEXT("workarea"), ModeWorkArea},
     {TEXT("pad"), ModePad},
+    {TEXT("fitturn"), ModeFitTurn},
 };
 
 }  // namespace
