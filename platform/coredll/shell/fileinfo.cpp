@@ -18,6 +18,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ctime>
@@ -36,24 +39,34 @@ bool IsImage(std::u16string_view path)
 
 // A file's or folder's state as far as what it holds or lists goes.
 struct Stamp {
-    dev_t device;
-    ino_t inode;
-    mode_t mode;
-    off_t size;
-    timespec modified, changed;
+    uint64_t device;
+    uint64_t inode;
+    uint32_t mode;
+    uint64_t size;
+    statx_timestamp modified, changed;
 };
 
-bool operator==(const timespec& a, const timespec& b)
+bool operator==(const statx_timestamp& a, const statx_timestamp& b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// Read with statx, as every file-time call reads times, and compared below with the kernel's own
+// clock (the one it stamps files with), so neither side is a shifted copy of the other.
 bool TakeStamp(const char* hostPath, Stamp* stamp)
 {
-    struct stat st;
-    if (fstatat(AT_FDCWD, hostPath, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    *stamp = Stamp{st.st_dev, st.st_ino, st.st_mode, st.st_size, st.st_mtim, st.st_ctim};
+    struct statx sx;
+    if (statx(AT_FDCWD, hostPath, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) != 0) return false;
+    *stamp = Stamp{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino, sx.stx_mode,
+                   sx.stx_size, sx.stx_mtime, sx.stx_ctime};
     return true;
+}
+
+timespec FileClockNow()
+{
+    timespec now{};
+    syscall(SYS_clock_gettime, CLOCK_REALTIME, &now);
+    return now;
 }
 
 bool SamePath(const char16_t* a, const char16_t* b)
@@ -127,7 +140,7 @@ public:
             before->ends[before->count++] = i;
         }
         before->ends[before->count++] = host.size();
-        clock_gettime(CLOCK_REALTIME, &before->taken);
+        before->taken = FileClockNow();
         return Stamps(before->hostPath, before->ends, before->count, before->stamps);
     }
 
