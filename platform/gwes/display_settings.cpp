@@ -81,7 +81,6 @@ void Server::onOrientation(Connection* c, Orientation& req)
             profile.height = height;
             orientation = req.orientation;
             publishScreen();
-            constexpr u32 kSettingChangeReset = 0x3002;
             const u64 size = u64(u16(width)) | (u64(u16(height)) << 16);
             std::vector<Window*> tops(windows.topLevel().begin(), windows.topLevel().end());
             fitFullScreenWindows(tops, oldArea);
@@ -108,7 +107,6 @@ void Server::fitFullScreenWindows(const std::vector<Window*>& tops, const RectI&
 {
     const Window* desktop = window(windows.desktop());
     const Process* shell = desktop && desktop->thread ? desktop->thread->process : nullptr;
-    constexpr u64 kSwpNoZOrderNoActivate = 0x4 | 0x10;
     for (Window* w : tops) {
         if (w->destroying || !w->thread || (shell && w->thread->process == shell)) continue;
         const RectI r = w->rect;
@@ -121,7 +119,7 @@ void Server::fitFullScreenWindows(const std::vector<Window*>& tops, const RectI&
         const u64 packed = u64(u16(int16_t(left))) | (u64(u16(int16_t(top))) << 16) |
                            (u64(u16(int16_t(right - left))) << 32) |
                            (u64(u16(int16_t(bottom - top))) << 48);
-        notify(w, kWmSysSetWindowPos, packed, kSwpNoZOrderNoActivate << 32);
+        notify(w, kWmSysSetWindowPos, packed, u64(kSwpNoZOrder | kSwpNoActivate) << 32);
     }
 }
 

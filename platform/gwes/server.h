@@ -460,7 +460,10 @@ constexpr u32 kWmNull = 0x0000, kWmDestroy = 0x0002, kWmMove = 0x0003, kWmSize =
               kWmWindowPosChanged = 0x0047, kWmKeyDown = 0x0100, kWmKeyUp = 0x0101,
               kWmChar = 0x0102, kWmCommand = 0x0111, kWmTimer = 0x0113,
               kWmMouseMove = 0x0200, kWmLButtonDown = 0x0201, kWmLButtonUp = 0x0202,
-              kWmCaptureChanged = 0x0215;
+              kWmCaptureChanged = 0x0215, kSettingChangeReset = 0x3002;
+
+constexpr u32 kSwpNoSize = 0x1, kSwpNoMove = 0x2, kSwpNoZOrder = 0x4, kSwpNoRedraw = 0x8,
+              kSwpNoActivate = 0x10, kSwpShowWindow = 0x40, kSwpHideWindow = 0x80;
 
 constexpr u32 kWsChild = 0x40000000, kWsVisible = 0x10000000, kWsDisabled = 0x08000000,
               kWsPopup = 0x80000000, kWsBorder = 0x00800000, kWsDlgFrame = 0x00400000;

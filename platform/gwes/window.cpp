@@ -399,8 +399,6 @@ void Server::onEnableWindow(Connection* c, EnableWindow& req)
 }
 
 static constexpr i32 kSwMinimize = 6, kSwShowMinNoActive = 7;
-static constexpr u32 kSwpNoSize = 0x1, kSwpNoMove = 0x2, kSwpNoZOrder = 0x4, kSwpNoRedraw = 0x8,
-                     kSwpNoActivate = 0x10, kSwpShowWindow = 0x40, kSwpHideWindow = 0x80;
 static constexpr u32 kHwndBottom = 1, kHwndTopmost = 0xFFFFFFFF,
                      kHwndNoTopmost = 0xFFFFFFFE;
 
