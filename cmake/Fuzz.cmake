@@ -51,4 +51,7 @@ function(ppc_add_fuzzer)
     endif()
     add_test(NAME ${F_NAME} COMMAND ${out} -runs=${F_RUNS} -max_total_time=20 -rss_limit_mb=1024
              ${corpus})
+    # No preloaded library: a faked clock (faketime) preloaded into a sanitized binary can
+    # deadlock in the sanitizer's allocator on its first clock reading.
+    set_tests_properties(${F_NAME} PROPERTIES ENVIRONMENT "LD_PRELOAD=")
 endfunction()
