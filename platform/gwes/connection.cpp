@@ -116,7 +116,6 @@ void Server::dropConnection(Connection* c)
     if (c->thread) {
         Thread* t = c->thread;
         c->thread = nullptr;
-        t->connection = nullptr;
         detachThread(t);
     }
     descriptorFreed = true;

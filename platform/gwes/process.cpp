@@ -238,10 +238,11 @@ Thread* Server::attachThread(Connection* c, const Hello& hello, u32& error)
 // A thread's connection ended: the thread is gone with its windows and everything it waited on.
 void Server::detachThread(Thread* t)
 {
+    t->connection = nullptr;
     std::vector<u32> owned;
-    for (u32 h : t->windows)
+    for (u32 h : t->windows())
         if (Window* w = window(h); w && !w->parent) owned.push_back(h);
-    for (u32 h : t->windows)
+    for (u32 h : t->windows())
         if (Window* w = window(h); w && w->parent && w->parent->thread != t) owned.push_back(h);
     for (u32 top : owned) {
         Window* w = window(top);

@@ -13,6 +13,8 @@
 #include "input.h"
 #include "object.h"
 #include "power.h"
+#include "process.h"
+#include "queue.h"
 #include "regserver.h"
 #include "timer.h"
 #include "trace.h"
@@ -53,130 +55,6 @@ constexpr u32 kErrFileNotFound = 2, kErrPathNotFound = 3, kErrAccessDenied = 5,
               kErrAlreadyExists = 183, kErrNotOwner = 288, kErrKeyDeleted = 1018,
               kErrBadKey = 1010, kErrInvalidWindowHandle = 1400, kErrTimeout = 1460,
               kErrClipboardNotOpen = 1418, kErrNotSupported = 50, kErrBusy = 170;
-
-// ---- blocking waits ---------------------------------------------------------------------------
-
-enum class WaitKind { None, GetMessage, Send, Sleep, Objects };
-
-struct ThreadWait {
-    WaitKind kind = WaitKind::None;
-    proto::GetMessage get;          // GetMessage
-    std::vector<u32> handles;       // Objects
-    bool waitAll = false;
-    int64_t deadline = -1;          // device ms; -1 none
-};
-
-// ---- processes and threads --------------------------------------------------------------------
-
-struct Thread {
-    u32 tid = 0;
-    Process* process = nullptr;
-    Connection* connection = nullptr;
-    ThreadWait wait;
-    std::deque<MessageRecord> posted;                       // posted messages and input
-    std::deque<std::shared_ptr<SentMessage>> incoming;      // sent to this thread, not yet taken
-    std::vector<std::shared_ptr<SentMessage>> handling;     // taken, not yet answered
-    std::vector<std::shared_ptr<SentMessage>> outgoing;     // sends this thread waits on
-    bool quitPending = false;
-    i32 quitCode = 0;
-    int64_t lastRead = 0;           // device time the thread last asked for messages
-    std::set<u32> windows;          // the windows it made
-    std::set<u32> painting;         // those of them with something to paint, oldest first
-    u32 focus = 0;                  // the thread's focus window
-    u32 active = 0;                 // the thread's active window
-    std::shared_ptr<KernelObject> object;   // what its handles wait on
-    bool exitCodeSet = false;
-    u32 exitCode = 0;
-};
-
-enum class ProcessState { Starting, Running, Exited };
-
-struct Process {
-    u32 pid = 0;
-    u64 token = 0;
-    Text image;                     // CE path of the executable
-    Text commandLine;
-    std::string hostImage;
-    ProcessState state = ProcessState::Starting;
-    bool exitCodeSet = false;
-    u32 exitCode = 259;             // STILL_ACTIVE while running
-    bool killed = false;            // ended from outside; its end has not been seen yet
-    int pidfd = -1;
-    std::vector<std::unique_ptr<Thread>> threads;
-    u32 windows = 0;                // windows its threads made that still exist
-    int64_t startedWall = 0;
-    u64 exitedSeq = 0;              // the order processes ended in
-};
-
-// Records of ended processes kept for their exit codes: every one a handle still refers to,
-// and of the others the most recent ones.
-constexpr size_t kMaxEndedProcessRecords = 64;
-
-// The processes module's table of processes and their threads, in the order they started and
-// ended. Only the process module changes it; others look processes and threads up through it.
-class ProcessTable {
-public:
-    Process* find(u32 pid) const
-    {
-        auto it = processes_.find(pid);
-        return it == processes_.end() ? nullptr : it->second.get();
-    }
-    Thread* thread(u32 tid) const
-    {
-        auto it = threads_.find(tid);
-        return it == threads_.end() ? nullptr : it->second;
-    }
-    // Every process by pid, ended ones too while their records are kept.
-    const std::map<u32, std::unique_ptr<Process>>& all() const { return processes_; }
-    // Every device thread with a connection, by tid.
-    const std::unordered_map<u32, Thread*>& threads() const { return threads_; }
-    // Pids in the order the processes started.
-    const std::vector<u32>& starts() const { return starts_; }
-
-    Process* add(std::unique_ptr<Process> p)
-    {
-        Process* added = p.get();
-        starts_.push_back(added->pid);
-        processes_[added->pid] = std::move(p);
-        return added;
-    }
-    void addThread(Thread* t) { threads_[t->tid] = t; }
-    void removeThread(u32 tid) { threads_.erase(tid); }
-    // The process has exited: numbered in the order processes end, and its record pruned later.
-    void ended(Process* p)
-    {
-        p->exitedSeq = nextExitedSeq_++;
-        pruneDue_ = true;
-    }
-    // Whether processes ended since the last prune, which keeps the records of the
-    // kMaxEndedProcessRecords that ended last and of those in held (a handle refers to them).
-    bool pruneDue() const { return pruneDue_; }
-    void prune(const std::set<u32>& held);
-
-private:
-    std::map<u32, std::unique_ptr<Process>> processes_;
-    std::unordered_map<u32, Thread*> threads_;
-    std::vector<u32> starts_;
-    u64 nextExitedSeq_ = 1;
-    bool pruneDue_ = false;
-};
-
-// ---- kernel objects ---------------------------------------------------------------------------
-
-// ---- messages ---------------------------------------------------------------------------------
-
-struct SentMessage {
-    u64 id = 0;
-    Thread* sender = nullptr;       // null for notifications and control clients
-    Thread* target = nullptr;
-    SentRecord record;
-    u32 flags = 0;
-    int64_t deadline = -1;
-    bool done = false;
-    bool failed = false;
-    u64 result = 0;
-    Bytes data;
-};
 
 // ---- connections ------------------------------------------------------------------------------
 

@@ -179,9 +179,10 @@ void Server::freeWindow(Window* w)
     purgeWindow(hwnd);
     if (windows.capture() == hwnd) windows.setCaptureHwnd(0);
     if (windows.foreground() == hwnd) windows.setForegroundHwnd(0);
-    if (w->thread) w->thread->painting.erase(hwnd);
-    if (w->thread && w->thread->windows.erase(hwnd) && w->thread->process->windows > 0)
-        --w->thread->process->windows;
+    if (w->thread) {
+        setNeedsPaint(w, false);
+        processes.windowGone(w->thread, hwnd);
+    }
     windows.remove(hwnd);
 }
 
@@ -259,7 +260,7 @@ void Server::onCreateWindow(Connection* c, CreateWindow& req)
         reply(c, r);
         return;
     }
-    if (t->process->windows >= kMaxWindowsPerProcess) {
+    if (t->process->windowCount() >= kMaxWindowsPerProcess) {
         r.error = kErrNotEnoughMemory;
         reply(c, r);
         return;
@@ -303,8 +304,7 @@ void Server::onCreateWindow(Connection* c, CreateWindow& req)
     Window* made = windows.add(std::move(w));
     if (!child) bringToFront(made);
     r.window = describe(made);
-    ++t->process->windows;
-    t->windows.insert(made->hwnd);
+    processes.windowMade(t, made->hwnd);
     reply(c, r);
 }
 
