@@ -6,54 +6,183 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace gwes {
 
-void Server::acceptClient()
+// ---- the table ----------------------------------------------------------------------------------
+
+ConnectionTable::~ConnectionTable()
 {
-    for (;;) {
-        int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                // Out of descriptors: the listening socket would stay readable and the loop
-                // spin. New clients wait in the backlog until a descriptor frees.
-                epoll_ctl(epollFd, EPOLL_CTL_DEL, listenFd, nullptr);
-                acceptPaused = true;
-                descriptorFreed = false;
-                acceptRetryWall = wallMs() + 1000;
-                if (!acceptLimitReported)
-                    log("out of file descriptors (%s) with %zu clients connected: new clients "
-                        "wait until one closes", strerror(errno), connections.size());
-                acceptLimitReported = true;
-            }
-            return;
-        }
-        if (acceptLimitReported) {
-            log("accepting new clients again");
-            acceptLimitReported = false;
-        }
-        auto c = std::make_unique<Connection>();
-        c->fd = fd;
-        c->openedWall = c->lastInputWall = wallMs();
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.u64 = reinterpret_cast<uint64_t>(c.get());
-        epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev);
-        connections.push_back(std::move(c));
-    }
+    for (auto& c : connections_)
+        if (c->fd >= 0) ::close(c->fd);
+    if (listenFd_ >= 0) ::close(listenFd_);
+    if (epollFd_ >= 0) ::close(epollFd_);
 }
 
-void Server::resumeAccepting()
+bool ConnectionTable::listen(const std::string& path, std::string& error)
 {
-    if (!acceptPaused) return;
-    acceptPaused = false;
+    epollFd_ = epoll_create1(EPOLL_CLOEXEC);
+    listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(addr.sun_path)) {
+        error = "device directory path too long for a socket: " + path;
+        return false;
+    }
+    strcpy(addr.sun_path, path.c_str());
+    unlink(path.c_str());
+    mode_t old = umask(0077);   // the socket is the device's only door: owner only
+    int rc = bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    umask(old);
+    if (rc != 0 || ::listen(listenFd_, 64) != 0) {
+        error = "cannot listen on " + path + ": " + strerror(errno);
+        return false;
+    }
+    chmod(path.c_str(), 0600);
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.u64 = kTagListen;
-    epoll_ctl(epollFd, EPOLL_CTL_ADD, listenFd, &ev);
+    epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &ev);
+    return true;
+}
+
+bool ConnectionTable::eventsPending() const
+{
+    pollfd p{epollFd_, POLLIN, 0};   // an epoll descriptor is readable while events wait in it
+    return poll(&p, 1, 0) > 0;
+}
+
+int ConnectionTable::wait(epoll_event* events, int max, int timeoutMs)
+{
+    return epoll_wait(epollFd_, events, max, timeoutMs);
+}
+
+bool ConnectionTable::contains(const Connection* c) const
+{
+    for (auto& k : connections_)
+        if (k.get() == c) return true;
+    return false;
+}
+
+Connection* ConnectionTable::accept(int64_t wall, int& error)
+{
+    error = 0;
+    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK) error = errno;
+        return nullptr;
+    }
+    if (acceptLimitReported_) {
+        acceptLimitReported_ = false;
+        acceptResumed_ = true;
+    }
+    auto c = std::make_unique<Connection>();
+    c->fd = fd;
+    c->openedWall = c->lastInputWall = wall;
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = reinterpret_cast<uint64_t>(c.get());
+    epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev);
+    connections_.push_back(std::move(c));
+    return connections_.back().get();
+}
+
+bool ConnectionTable::pauseAccepting(int64_t retryWall)
+{
+    epoll_ctl(epollFd_, EPOLL_CTL_DEL, listenFd_, nullptr);
+    acceptPaused_ = true;
+    descriptorFreed_ = false;
+    acceptRetryWall_ = retryWall;
+    const bool first = !acceptLimitReported_;
+    acceptLimitReported_ = true;
+    return first;
+}
+
+bool ConnectionTable::takeAcceptResumed()
+{
+    const bool resumed = acceptResumed_;
+    acceptResumed_ = false;
+    return resumed;
+}
+
+int64_t ConnectionTable::resumeAcceptingIfDue(int64_t wall)
+{
+    if (!acceptPaused_) return -1;
+    const int64_t left = std::max<int64_t>(0, acceptRetryWall_ - wall);
+    if (!descriptorFreed_ && left > 0) return left;
+    acceptPaused_ = false;
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = kTagListen;
+    epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &ev);
+    return -1;
+}
+
+void ConnectionTable::watch(Connection* c)
+{
+    if (c->fd < 0) return;
+    const bool reading = !c->backedUp();
+    const bool writing = c->pendingOutput() > 0;
+    if (reading == c->reading && writing == c->writing) return;
+    c->reading = reading;
+    c->writing = writing;
+    epoll_event ev{};
+    ev.events = (reading ? EPOLLIN : 0u) | (writing ? EPOLLOUT : 0u);
+    ev.data.u64 = reinterpret_cast<uint64_t>(c);
+    epoll_ctl(epollFd_, EPOLL_CTL_MOD, c->fd, &ev);
+}
+
+void ConnectionTable::close(Connection* c)
+{
+    if (c->fd < 0) return;
+    epoll_ctl(epollFd_, EPOLL_CTL_DEL, c->fd, nullptr);
+    ::close(c->fd);
+    c->fd = -1;
+    descriptorFreed_ = true;
+}
+
+void ConnectionTable::sweep()
+{
+    std::erase_if(connections_, [](const std::unique_ptr<Connection>& c) { return c->fd < 0; });
+}
+
+void ConnectionTable::watchProcess(int pidfd, u32 pid)
+{
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = kTagPidBase | pid;
+    epoll_ctl(epollFd_, EPOLL_CTL_ADD, pidfd, &ev);
+}
+
+void ConnectionTable::forgetProcess(int pidfd)
+{
+    epoll_ctl(epollFd_, EPOLL_CTL_DEL, pidfd, nullptr);
+    descriptorFreed_ = true;   // the process module closes it
+}
+
+// ---- the server's side ------------------------------------------------------------------------
+
+void Server::acceptClient()
+{
+    for (;;) {
+        int error = 0;
+        const bool accepted = connections.accept(wallMs(), error);
+        if (connections.takeAcceptResumed()) log("accepting new clients again");
+        if (accepted) continue;
+        if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+            // Out of descriptors: new clients wait in the backlog until a descriptor frees.
+            if (connections.pauseAccepting(wallMs() + 1000))
+                log("out of file descriptors (%s) with %zu clients connected: new clients "
+                    "wait until one closes", strerror(error), connections.size());
+        }
+        return;
+    }
 }
 
 int64_t Server::dropStalledConnections()
@@ -63,7 +192,7 @@ int64_t Server::dropStalledConnections()
     auto due = [&](int64_t at) { next = next < 0 ? at - wall : std::min(next, at - wall); };
     // Handling what a client has sent may add connections: by index, not by iterator.
     for (size_t i = 0; i < connections.size(); ++i) {
-        Connection* c = connections[i].get();
+        Connection* c = connections[i];
         if (c->fd < 0) continue;
         // Before a drop, what the client has sent and the loop has not read yet is heard: a
         // client is dropped for its own silence, never for the server's lateness.
@@ -92,33 +221,16 @@ int64_t Server::dropStalledConnections()
     return next < 0 ? -1 : std::max<int64_t>(next, 0);
 }
 
-void Server::watch(Connection* c)
-{
-    if (c->fd < 0) return;
-    const bool reading = !c->backedUp();
-    const bool writing = c->pendingOutput() > 0;
-    if (reading == c->reading && writing == c->writing) return;
-    c->reading = reading;
-    c->writing = writing;
-    epoll_event ev{};
-    ev.events = (reading ? EPOLLIN : 0u) | (writing ? EPOLLOUT : 0u);
-    ev.data.u64 = reinterpret_cast<uint64_t>(c);
-    epoll_ctl(epollFd, EPOLL_CTL_MOD, c->fd, &ev);
-}
-
 void Server::dropConnection(Connection* c)
 {
     if (c->fd < 0) return;
     if (!tracers.empty()) tracers.drop(c);
-    epoll_ctl(epollFd, EPOLL_CTL_DEL, c->fd, nullptr);
-    ::close(c->fd);
-    c->fd = -1;
+    connections.close(c);
     if (c->thread) {
         Thread* t = c->thread;
         c->thread = nullptr;
         detachThread(t);
     }
-    descriptorFreed = true;
 }
 
 void Server::onReadable(Connection* c)
@@ -217,7 +329,7 @@ void Server::flush(Connection* c)
                            ? c->lastReply - c->outSent : SIZE_MAX;
         c->outSent = 0;
     }
-    watch(c);
+    connections.watch(c);
 }
 
 void Server::onWritable(Connection* c)

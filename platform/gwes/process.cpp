@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <random>
 #include <spawn.h>
-#include <sys/epoll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -101,12 +100,7 @@ Process* Server::spawn(const Text& image, const Text& commandLine, u32& error)
     p->hostImage = host;
     p->startedWall = wallMs();
     p->pidfd = int(syscall(SYS_pidfd_open, pid, 0));
-    if (p->pidfd >= 0) {
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.u64 = kTagPidBase | u32(pid);
-        epoll_ctl(epollFd, EPOLL_CTL_ADD, p->pidfd, &ev);
-    }
+    if (p->pidfd >= 0) connections.watchProcess(p->pidfd, u32(pid));
     Process* raw = processes.add(std::move(p));
     viewDirty = true;
     log("started %s as %d", arg0.c_str(), pid);
@@ -181,10 +175,9 @@ void Server::cleanupProcess(Process* p)
         detachThread(t);
     }
     if (p->pidfd >= 0) {
-        epoll_ctl(epollFd, EPOLL_CTL_DEL, p->pidfd, nullptr);
+        connections.forgetProcess(p->pidfd);
         close(p->pidfd);
         p->pidfd = -1;
-        descriptorFreed = true;
     }
     handles.closeAllOf(p->pid);
     if (clipboard.owner() && !window(clipboard.owner())) clipboard.ownerDestroyed();

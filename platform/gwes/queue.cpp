@@ -259,7 +259,7 @@ void Server::onSend(Connection* c, Send& req)
         reply(c, e);
         return;
     }
-    m->id = nextSentId++;
+    m->id = connections.newSentId();
     m->record.id = m->id;
     m->sender = t;
     target->incoming.push_back(m);

@@ -9,12 +9,9 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/mman.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace gwes {
@@ -90,36 +87,10 @@ bool Server::start(std::string& error)
     if (!loadRegistry(regError)) log("%s", regError.c_str());
 
     signal(SIGPIPE, SIG_IGN);
-    epollFd = epoll_create1(EPOLL_CLOEXEC);
-    listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (socketPath.size() >= sizeof(addr.sun_path)) {
-        error = "device directory path too long for a socket: " + socketPath;
-        return false;
-    }
-    strcpy(addr.sun_path, socketPath.c_str());
-    unlink(socketPath.c_str());
-    mode_t old = umask(0077);   // the socket is the device's only door: owner only
-    int rc = bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    umask(old);
-    if (rc != 0 || listen(listenFd, 64) != 0) {
-        error = "cannot listen on " + socketPath + ": " + strerror(errno);
-        return false;
-    }
-    chmod(socketPath.c_str(), 0600);
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.u64 = kTagListen;
-    epoll_ctl(epollFd, EPOLL_CTL_ADD, listenFd, &ev);
-    return true;
+    return connections.listen(socketPath, error);
 }
 
-bool Server::eventsPending() const
-{
-    pollfd p{epollFd, POLLIN, 0};   // an epoll descriptor is readable while events wait in it
-    return poll(&p, 1, 0) > 0;
-}
+bool Server::eventsPending() const { return connections.eventsPending(); }
 
 void Server::run()
 {
@@ -146,7 +117,7 @@ void Server::turn(int maxWaitMs)
         return;
     }
     for (size_t i = 0; i < connections.size(); ++i) {
-        Connection* c = connections[i].get();
+        Connection* c = connections[i];
         if (c->fd >= 0 && !c->blocked && !c->backedUp() && c->in.size() >= kHeaderSize)
             processInput(c);
     }
@@ -155,9 +126,7 @@ void Server::turn(int maxWaitMs)
         flush(c.get());
         if (c->closing && c->out.empty()) dropConnection(c.get());
     }
-    std::erase_if(connections, [](const std::unique_ptr<Connection>& c) {
-        return c->fd < 0;
-    });
+    connections.sweep();
     saveRegistry(false);
 
     int timeout = -1;
@@ -178,16 +147,13 @@ void Server::turn(int maxWaitMs)
     if (const int64_t due = registry.saveDue(wallMs()); due >= 0)
         timeout = timeout < 0 ? int(due) : std::min(timeout, int(due));
     if (stallDue >= 0) timeout = timeout < 0 ? int(stallDue) : std::min(timeout, int(stallDue));
-    if (acceptPaused) {
-        // Listens again once a connection closed, and now and then anyway: a descriptor may
-        // free without one (a process's, a registry save's file).
-        int64_t left = std::max<int64_t>(0, acceptRetryWall - wallMs());
-        if (descriptorFreed || left == 0) resumeAccepting();
-        else timeout = timeout < 0 ? int(left) : std::min(timeout, int(left));
-    }
+    // Paused at the descriptor limit, accepting resumes once a connection closed, and now and
+    // then anyway: a descriptor may free without one (a process's, a registry save's file).
+    if (const int64_t left = connections.resumeAcceptingIfDue(wallMs()); left >= 0)
+        timeout = timeout < 0 ? int(left) : std::min(timeout, int(left));
 
     if (maxWaitMs >= 0) timeout = timeout < 0 ? maxWaitMs : std::min(timeout, maxWaitMs);
-    int n = epoll_wait(epollFd, events, 64, timeout);
+    int n = connections.wait(events, 64, timeout);
     if (n < 0 && errno != EINTR) { power.requestShutdown(); return; }
     updateClock();
     for (int i = 0; i < n; ++i) {
@@ -199,9 +165,7 @@ void Server::turn(int maxWaitMs)
             if (p) onProcessExit(p, -1);
         } else {
             auto* c = reinterpret_cast<Connection*>(tag);
-            bool known = false;
-            for (auto& k : connections) known |= k.get() == c;
-            if (!known) continue;
+            if (!connections.contains(c)) continue;
             if (events[i].events & EPOLLOUT) onWritable(c);
             if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) onReadable(c);
         }
@@ -210,13 +174,9 @@ void Server::turn(int maxWaitMs)
 
 Server::~Server()
 {
-    for (auto& c : connections)
-        if (c->fd >= 0) close(c->fd);
     for (auto& [pid, p] : processes.all())
         if (p->pidfd >= 0) close(p->pidfd);
     if (status) munmap(status, kStatusPageSize);
-    if (listenFd >= 0) close(listenFd);
-    if (epollFd >= 0) close(epollFd);
 }
 
 }  // namespace gwes

@@ -9,6 +9,7 @@
 
 #include "atom.h"
 #include "clipboard.h"
+#include "connection.h"
 #include "display.h"
 #include "input.h"
 #include "object.h"
@@ -40,9 +41,6 @@ using namespace reg;
 struct Connection;
 struct Process;
 
-// Tags that tell epoll events apart: connections are found by pointer, these are small numbers.
-constexpr uint64_t kTagListen = 1;
-constexpr uint64_t kTagPidBase = 1ull << 63;   // + pid; user pointers never set bit 63
 struct Thread;
 struct KernelObject;
 struct Window;
@@ -56,40 +54,6 @@ constexpr u32 kErrFileNotFound = 2, kErrPathNotFound = 3, kErrAccessDenied = 5,
               kErrBadKey = 1010, kErrInvalidWindowHandle = 1400, kErrTimeout = 1460,
               kErrClipboardNotOpen = 1418, kErrNotSupported = 50, kErrBusy = 170;
 
-// ---- connections ------------------------------------------------------------------------------
-
-// What a connection may hold before the server stops reading from it: replies its client has not
-// taken (each request makes at most one reply, so this bounds what waits unsent), and before the
-// greeting, the one small packet a greeting is.
-constexpr size_t kMaxPendingOutput = 1u << 20;
-constexpr size_t kMaxGreetingPacket = 4096;
-
-struct Connection {
-    int fd = -1;
-    std::vector<uint8_t> in;
-    std::vector<uint8_t> out;
-    size_t outSent = 0;
-    size_t lastReply = SIZE_MAX;    // where the last reply's header starts in out
-    int64_t openedWall = 0;         // wall ms it was accepted
-    int64_t lastInputWall = 0;      // wall ms bytes last came
-    bool reading = true;            // epoll listens for its requests
-    bool writing = false;           // epoll listens for room to send
-    size_t pendingOutput() const { return out.size() - outSent; }
-    bool backedUp() const { return pendingOutput() >= kMaxPendingOutput; }
-    Thread* thread = nullptr;       // a device thread's connection
-    bool control = false;           // a control client's connection
-    bool greeted = false;
-    bool blocked = false;           // a blocking request is pending; read no further requests
-    bool closing = false;           // drop once the last reply is sent
-    bool traced = false;            // its last request was shown to the tracers
-    u16 pendingOp = 0;
-    // control waits
-    int64_t advanceTarget = -1;
-    int64_t wallDeadline = -1;
-    int64_t wallLimit = 0;          // how long the device may stay busy before the wait fails
-    bool settling = false;
-};
-
 // ---- the server -------------------------------------------------------------------------------
 
 struct Server {
@@ -98,11 +62,6 @@ struct Server {
     u32 orientation = 0;      // quarter turns from the shape the profile boots in
     RectI workArea;           // SPI_GETWORKAREA; the whole screen until the shell sets it
     bool virtualTime = false;
-    int epollFd = -1, listenFd = -1;
-    bool acceptPaused = false;      // at the descriptor limit: new clients wait in the backlog
-    bool acceptLimitReported = false;
-    bool descriptorFreed = false;   // since accepting paused
-    int64_t acceptRetryWall = 0;
 
     // clock
     int64_t now = 0;                // device ms since boot
@@ -114,14 +73,13 @@ struct Server {
     std::optional<int> startZoneMinutes;     // --zone
 
     ProcessTable processes;
-    std::vector<std::unique_ptr<Connection>> connections;
+    ConnectionTable connections;   // and the loop's descriptors
 
     HandleTable handles;
 
     WindowTree windows;
 
     TimerTable timers;
-    u64 nextSentId = 1;
 
     // The state of the modules that keep theirs to themselves.
     InputDevices input;
@@ -156,8 +114,6 @@ struct Server {
     u32 registryKeyCount(u32 key) const;
     void publishClock() { if (status) __atomic_store_n(&status->tick, now, __ATOMIC_RELEASE); }
 
-    Writer replyBuffer;
-
     TraceTaps tracers;   // the connections that watch the trace
 
     // ---- loop (server.cpp)
@@ -177,13 +133,9 @@ struct Server {
 
     // ---- connections (connection.cpp)
     void acceptClient();
-    void resumeAccepting();         // listens again (the loop does, once a descriptor frees)
     // Drops connections that never greeted or stalled halfway through a packet; returns the
     // wall ms until the next one would be due (-1: none).
     int64_t dropStalledConnections();
-    // Sets what epoll listens for on c: its requests unless its replies are backed up, and room
-    // to send while replies wait.
-    void watch(Connection* c);
     void onReadable(Connection* c);
     void processInput(Connection* c);
     void onWritable(Connection* c);
@@ -302,9 +254,6 @@ struct Server {
 
 extern Server* g_server;
 
-// Queues one packet for the connection (its header, then the body) without sending it.
-void AppendPacket(Connection* c, u16 op, u16 flags, const std::vector<uint8_t>& body);
-
 template <class R> void Server::traceRecord(Connection* c, bool request, u16 op, const R& record)
 {
     if constexpr (std::is_same_v<R, Event>) {
@@ -323,9 +272,10 @@ template <class R> void Server::reply(Connection* c, const R& record)
 {
     if (!tracers.empty()) traceRecord(c, false, c->pendingOp, record);
     // Encoded in a buffer the server keeps: answering allocates nothing once it has grown.
-    replyBuffer.out.clear();
-    replyBuffer.put(record);
-    replyRaw(c, c->pendingOp, replyBuffer.out);
+    Writer& buffer = connections.replyBuffer();
+    buffer.out.clear();
+    buffer.put(record);
+    replyRaw(c, c->pendingOp, buffer.out);
 }
 
 // Message numbers the server itself generates, and the styles it reads (sdk_check.cpp holds each

@@ -33,7 +33,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <string>
-#include <sys/epoll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -281,12 +280,7 @@ struct Run {
         p->hostImage = "/helper";
         p->startedWall = server->wallMs();
         p->pidfd = int(syscall(SYS_pidfd_open, h.pid, 0));
-        if (p->pidfd >= 0) {
-            epoll_event ev{};
-            ev.events = EPOLLIN;
-            ev.data.u64 = gwes::kTagPidBase | u32(h.pid);
-            epoll_ctl(server->epollFd, EPOLL_CTL_ADD, p->pidfd, &ev);
-        }
+        if (p->pidfd >= 0) server->connections.watchProcess(p->pidfd, u32(h.pid));
         server->processes.add(std::move(p));
     }
 
