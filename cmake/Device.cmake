@@ -4,6 +4,19 @@
 #
 #   ppc_add_device_program(NAME notes DIR Windows SOURCES a.cpp [RC notes.rc] [LIBS ...])
 #   ppc_add_device_library(NAME DKSetup DIR "Program Files/X" SOURCES a.cpp [RC x.rc])
+# Every test device copies the image, so what each boot costs grows with its size. A device
+# binary keeps its line tables and addresses, compressed (debuggers read them as they are), and
+# loses the name indexes that split DWARF adds: the debugger finds names in the .dwo files.
+function(ppc_slim_device_binary target)
+    if(CMAKE_OBJCOPY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_custom_command(TARGET ${target} POST_BUILD
+            COMMAND ${CMAKE_OBJCOPY} --remove-section=.debug_gnu_pubnames
+                    --remove-section=.debug_gnu_pubtypes --compress-debug-sections=zlib
+                    $<TARGET_FILE:${target}>
+            VERBATIM)
+    endif()
+endfunction()
+
 function(ppc_device_target kind)
     cmake_parse_arguments(D "" "NAME;DIR;RC;OUTPUT" "SOURCES;LIBS;INCLUDES" ${ARGN})
     if(NOT D_DIR)
@@ -28,6 +41,7 @@ function(ppc_device_target kind)
             C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden
             SKIP_BUILD_RPATH ON)
     endif()
+    ppc_slim_device_binary(${D_NAME})
     set_property(GLOBAL APPEND PROPERTY PPC_DEVICE_TARGETS ${D_NAME})
     # What a device and the product need, without the tests' own programs.
     if(NOT D_DIR MATCHES "device-tests")
