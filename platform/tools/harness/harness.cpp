@@ -6,16 +6,36 @@
 #include <cstdlib>
 #include <filesystem>
 #include <poll.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace harness {
 
+namespace {
+
+// Where test devices go: $TMPDIR when set, else the host's shared-memory file system when it
+// has room, else /tmp. A device is a few megabytes of files made and removed again at every
+// test, and on a disk file system that churn (inode allocation, journal, fsync of the registry)
+// costs more than the test itself.
+std::string TestDeviceParent()
+{
+    const char* tmp = getenv("TMPDIR");
+    if (tmp && *tmp) return tmp;
+    struct statvfs st;
+    constexpr unsigned long long kRoom = 512ull << 20;
+    if (access("/dev/shm", W_OK | X_OK) == 0 && statvfs("/dev/shm", &st) == 0 &&
+        (unsigned long long)st.f_bavail * st.f_frsize >= kRoom)
+        return "/dev/shm";
+    return "/tmp";
+}
+
+}  // namespace
+
 TestDevice::TestDevice(const std::string& profile, bool virtualTime)
     : profile_(profile), virtualTime_(virtualTime)
 {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ppc-test-XXXXXX";
+    std::string pattern = TestDeviceParent() + "/ppc-test-XXXXXX";
     if (!mkdtemp(pattern.data())) throw Failure("cannot make a temporary device folder");
     dir_ = pattern + "/device";
     try {
