@@ -196,26 +196,26 @@ int64_t Server::dropStalledConnections()
         if (c->fd < 0) continue;
         // Before a drop, what the client has sent and the loop has not read yet is heard: a
         // client is dropped for its own silence, never for the server's lateness.
-        if (!c->greeted && wall - c->openedWall >= profile.greetingTimeoutMs) onReadable(c);
+        if (!c->greeted && wall - c->openedWall >= display.profile().greetingTimeoutMs) onReadable(c);
         if (c->fd < 0) continue;
         if (!c->greeted) {
-            if (wall - c->openedWall >= profile.greetingTimeoutMs) {
+            if (wall - c->openedWall >= display.profile().greetingTimeoutMs) {
                 log("dropping a client that did not greet within %lld ms",
-                    static_cast<long long>(profile.greetingTimeoutMs));
+                    static_cast<long long>(display.profile().greetingTimeoutMs));
                 dropConnection(c);
                 continue;
             }
-            due(c->openedWall + profile.greetingTimeoutMs);
+            due(c->openedWall + display.profile().greetingTimeoutMs);
         }
         const bool halfway = !c->in.empty() && !c->blocked && !c->backedUp();
-        if (halfway && wall - c->lastInputWall >= profile.stalledPacketMs) onReadable(c);
+        if (halfway && wall - c->lastInputWall >= display.profile().stalledPacketMs) onReadable(c);
         if (c->fd >= 0 && !c->in.empty() && !c->blocked && !c->backedUp()) {
-            if (wall - c->lastInputWall >= profile.stalledPacketMs) {
+            if (wall - c->lastInputWall >= display.profile().stalledPacketMs) {
                 log("dropping a client that stopped halfway through a packet");
                 dropConnection(c);
                 continue;
             }
-            due(c->lastInputWall + profile.stalledPacketMs);
+            due(c->lastInputWall + display.profile().stalledPacketMs);
         }
     }
     return next < 0 ? -1 : std::max<int64_t>(next, 0);
@@ -383,13 +383,13 @@ void Server::onHello(Connection* c, Hello& req)
         return;
     }
     c->greeted = true;
-    r.screenWidth = u32(profile.width);
-    r.screenHeight = u32(profile.height);
-    r.dpi = u32(profile.dpi);
-    r.bitsPerPixel = u32(profile.bitsPerPixel);
-    r.osMajor = u32(profile.osMajor);
-    r.osMinor = u32(profile.osMinor);
-    r.osBuild = u32(profile.osBuild);
+    r.screenWidth = u32(display.width());
+    r.screenHeight = u32(display.height());
+    r.dpi = u32(display.profile().dpi);
+    r.bitsPerPixel = u32(display.profile().bitsPerPixel);
+    r.osMajor = u32(display.profile().osMajor);
+    r.osMinor = u32(display.profile().osMinor);
+    r.osBuild = u32(display.profile().osBuild);
     r.virtualTime = virtualTime;
     r.fsRoot = fsRoot;
     r.framebuffer = framebufferPath;

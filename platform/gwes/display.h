@@ -1,5 +1,6 @@
-// The device screen: the framebuffer file the server shares with its clients, the composed image
-// behind it, and the painting state the server keeps per thread and per icon.
+// The device screen: its shape, turn and work area, the framebuffer file the server shares with
+// its clients, the composed image behind it, and the painting state the server keeps per thread
+// and per icon.
 //
 // Screen knows nothing of windows: it copies pixels into the image within a clip the window
 // code works out, and keeps the framebuffer file showing the image (or black while the screen
@@ -7,9 +8,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "geometry.h"
+#include "profile.h"
 
 #include "gfx/Region.h"
 #include "gfx/Surface.h"
@@ -101,6 +106,45 @@ struct Display {
     std::unordered_map<uint32_t, IconRecord> icons;       // by handle
     uint32_t nextIcon = 0;
     ~Display();
+};
+
+// The screen as the device shows it now: the profile it boots with (its width and height those of
+// the screen as it is turned now), how far it is turned, the work area, and the display behind
+// it, opened with the framebuffer on first use. Only the display module changes them; whether
+// the screen is on is the power module's, which the display is told of.
+class DisplayState {
+public:
+    // Reads the device's profile: the screen boots in its shape, the work area all of it.
+    bool load(const std::string& confPath, std::string& error);
+
+    const Profile& profile() const { return profile_; }
+    int width() const { return profile_.width; }
+    int height() const { return profile_.height; }
+    RectI bounds() const { return {0, 0, profile_.width, profile_.height}; }
+    uint32_t orientation() const { return orientation_; }   // quarter turns from the boot shape
+
+    // SPI_GETWORKAREA: the whole screen until the shell sets it.
+    const RectI& workArea() const { return workArea_; }
+    // False, leaving it, for an empty area or one reaching past the screen.
+    bool setWorkArea(const RectI& area);
+    void resetWorkArea() { workArea_ = bounds(); }
+
+    // Turns the screen to orientation (0..3) quarter turns from its boot shape: an odd number of
+    // turns swaps its sides, and the work area keeps its distances from the screen's edges where
+    // they fit. False, changing nothing, if the screen cannot take the shape.
+    bool turn(uint32_t orientation);
+
+    // The display, opened at first use (with the framebuffer at framebufferPath, and the screen
+    // on or off as screenOn says; a failure is told in error and the display works without the
+    // file); null while not opened.
+    Display& open(const std::string& framebufferPath, bool screenOn, std::string& error);
+    Display* opened() const { return display_.get(); }
+
+private:
+    Profile profile_;
+    uint32_t orientation_ = 0;
+    RectI workArea_;
+    std::unique_ptr<Display> display_;
 };
 
 }  // namespace gwes

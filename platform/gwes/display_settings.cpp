@@ -17,6 +17,58 @@ static const u32 kDefaultColors[kSysColorCount] = {
     0x00C0C0C0,
 };
 
+bool DisplayState::load(const std::string& confPath, std::string& error)
+{
+    if (!LoadProfile(confPath, profile_, error)) return false;
+    orientation_ = 0;
+    resetWorkArea();
+    return true;
+}
+
+bool DisplayState::setWorkArea(const RectI& area)
+{
+    if (area.empty() || area.left < 0 || area.top < 0 || area.right > profile_.width ||
+        area.bottom > profile_.height)
+        return false;
+    workArea_ = area;
+    return true;
+}
+
+bool DisplayState::turn(uint32_t orientation)
+{
+    if (orientation > 3) return false;
+    if (orientation == orientation_) return true;
+    // An odd number of quarter turns swaps the sides of the screen.
+    const bool swap = (orientation & 1) != (orientation_ & 1);
+    const int width = swap ? profile_.height : profile_.width;
+    const int height = swap ? profile_.width : profile_.height;
+    if (!display_ || !display_->screen.reshape(width, height)) return false;
+    // The work area keeps its distances from the screen's edges: the taskbar stays at the top, a
+    // program's own bar where it was. Margins that no longer fit leave at least a pixel of work
+    // area.
+    const int right = profile_.width - workArea_.right;
+    const int bottom = profile_.height - workArea_.bottom;
+    workArea_.left = std::min(workArea_.left, width - 1);
+    workArea_.top = std::min(workArea_.top, height - 1);
+    workArea_.right = std::clamp(width - right, workArea_.left + 1, width);
+    workArea_.bottom = std::clamp(height - bottom, workArea_.top + 1, height);
+    profile_.width = width;
+    profile_.height = height;
+    orientation_ = orientation;
+    return true;
+}
+
+Display& DisplayState::open(const std::string& framebufferPath, bool screenOn, std::string& error)
+{
+    if (!display_) {
+        display_ = std::make_unique<Display>();
+        display_->screen.open(profile_.width, profile_.height, profile_.bitsPerPixel,
+                              framebufferPath, error);
+        display_->screen.setPower(screenOn);
+    }
+    return *display_;
+}
+
 const std::vector<u32>& SystemColours::all()
 {
     if (colours_.empty()) colours_.assign(kDefaultColors, kDefaultColors + kSysColorCount);
@@ -59,41 +111,27 @@ void Server::onOrientation(Connection* c, Orientation& req)
     Orientation::Reply r;
     if (req.set && req.orientation > 3) {
         r.error = kErrInvalidParameter;
-    } else if (req.set && req.orientation != orientation) {
-        // An odd number of quarter turns swaps the sides of the screen.
-        const bool swap = (req.orientation & 1) != (orientation & 1);
-        const int width = swap ? profile.height : profile.width;
-        const int height = swap ? profile.width : profile.height;
-        if (!ensureDisplay().screen.reshape(width, height)) {
+    } else if (req.set && req.orientation != display.orientation()) {
+        const RectI oldArea = display.workArea();
+        ensureDisplay();
+        if (!display.turn(req.orientation)) {
             r.error = kErrNotSupported;
         } else {
-            // The work area keeps its distances from the screen's edges: the taskbar stays at
-            // the top, a program's own bar where it was. Margins that no longer fit leave at
-            // least a pixel of work area.
-            const RectI oldArea = workArea;
-            const int right = profile.width - workArea.right;
-            const int bottom = profile.height - workArea.bottom;
-            workArea.left = std::min(workArea.left, width - 1);
-            workArea.top = std::min(workArea.top, height - 1);
-            workArea.right = std::clamp(width - right, workArea.left + 1, width);
-            workArea.bottom = std::clamp(height - bottom, workArea.top + 1, height);
-            profile.width = width;
-            profile.height = height;
-            orientation = req.orientation;
+            const int width = display.width(), height = display.height();
             publishScreen();
             const u64 size = u64(u16(width)) | (u64(u16(height)) << 16);
             std::vector<Window*> tops(windows.topLevel().begin(), windows.topLevel().end());
             fitFullScreenWindows(tops, oldArea);
             for (Window* w : tops) {
                 notify(w, kWmSettingChange, kSettingChangeReset, 0);
-                notify(w, kWmDisplayChange, u64(profile.bitsPerPixel), size);
+                notify(w, kWmDisplayChange, u64(display.profile().bitsPerPixel), size);
             }
             for (auto& [h, w] : windows.all()) invalidate(w.get(), nullptr, true);
         }
     }
-    r.orientation = orientation;
-    r.width = profile.width;
-    r.height = profile.height;
+    r.orientation = display.orientation();
+    r.width = display.width();
+    r.height = display.height();
     reply(c, r);
 }
 
@@ -111,6 +149,7 @@ void Server::fitFullScreenWindows(const std::vector<Window*>& tops, const RectI&
         if (w->destroying || !w->thread || (shell && w->thread->process == shell)) continue;
         const RectI r = w->rect;
         if (r.left > oldArea.left || r.top > oldArea.top || r.right < oldArea.right) continue;
+        const RectI& workArea = display.workArea();
         const int left = workArea.left - (oldArea.left - r.left);
         const int top = workArea.top - (oldArea.top - r.top);
         const int right = workArea.right + (r.right - oldArea.right);
@@ -128,11 +167,9 @@ void Server::onWorkArea(Connection* c, WorkArea& req)
     WorkArea::Reply r;
     if (req.set) {
         const RectI area{req.left, req.top, req.right, req.bottom};
-        if (area.empty() || area.left < 0 || area.top < 0 || area.right > profile.width ||
-            area.bottom > profile.height) {
+        if (!display.setWorkArea(area)) {
             r.error = kErrInvalidParameter;
         } else {
-            workArea = area;
             publishScreen();
             if (req.sendChange) {
                 std::vector<Window*> tops(windows.topLevel().begin(), windows.topLevel().end());
@@ -140,10 +177,11 @@ void Server::onWorkArea(Connection* c, WorkArea& req)
             }
         }
     }
-    r.left = workArea.left;
-    r.top = workArea.top;
-    r.right = workArea.right;
-    r.bottom = workArea.bottom;
+    const RectI& area = display.workArea();
+    r.left = area.left;
+    r.top = area.top;
+    r.right = area.right;
+    r.bottom = area.bottom;
     reply(c, r);
 }
 

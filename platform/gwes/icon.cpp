@@ -13,7 +13,7 @@ constexpr size_t kMaxIconsPerProcess = 16384;
 // Icons of processes that have ended go with them.
 void DropIconsOfEndedProcesses(Server& s)
 {
-    std::erase_if(s.display->icons, [&](const auto& entry) {
+    std::erase_if(s.display.opened()->icons, [&](const auto& entry) {
         Process* p = s.findProcess(entry.second.ownerPid);
         return !p || p->state == ProcessState::Exited;
     });

@@ -159,7 +159,7 @@ void Server::onStylus(Connection* c, Stylus& req)
     // The touch panel covers the screen as it is turned now: the stylus cannot come down
     // outside it. (Once down it may be dragged past the edge, as the emulator window lets it.)
     if (req.action == StylusAction::Down &&
-        !RectI{0, 0, profile.width, profile.height}.contains(req.x, req.y)) {
+        !display.bounds().contains(req.x, req.y)) {
         reply(c, Status{kErrInvalidParameter});
         return;
     }

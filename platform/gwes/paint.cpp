@@ -31,15 +31,11 @@ constexpr size_t kColorWindowFrame = 6;
 
 Display& Server::ensureDisplay()
 {
-    if (!display) {
-        display = std::make_shared<Display>();
-        std::string error;
-        if (!display->screen.open(profile.width, profile.height, profile.bitsPerPixel,
-                                  framebufferPath, error))
-            log("%s", error.c_str());
-        display->screen.setPower(power.screenOn());
-    }
-    return *display;
+    if (Display* d = display.opened()) return *d;
+    std::string error;
+    Display& d = display.open(framebufferPath, power.screenOn(), error);
+    if (!error.empty()) log("%s", error.c_str());
+    return d;
 }
 
 void Server::syncScreenPower()
@@ -51,7 +47,7 @@ gfx::Region Server::visibleRegion(const Window* w, bool clientArea, bool withChi
 {
     if (!w || !isVisible(w)) return {};
     gfx::Region vis(gfx::Intersect(ToGfx(clientArea ? clientRect(w) : screenRect(w)),
-                                   gfx::Rect{0, 0, profile.width, profile.height}));
+                                   ToGfx(display.bounds())));
     if (!withChildren)
         for (const Window* child : w->children)
             if (Shown(child)) vis.Subtract(ToGfx(screenRect(child)));
@@ -88,13 +84,13 @@ static void AddUpdate(Server& s, Window* w, const gfx::Region& r, bool erase)
 // The server draws window frames (WS_BORDER, WS_DLGFRAME: one pixel) itself.
 static void PaintFrame(Server& s, Window* w, const gfx::Region* within)
 {
-    if (!(w->style & (kWsBorder | kWsDlgFrame)) || !s.display) return;
+    if (!(w->style & (kWsBorder | kWsDlgFrame)) || !s.display.opened()) return;
     gfx::Region frame = s.visibleRegion(w, false);
     frame.Subtract(ToGfx(s.clientRect(w)));
     if (within) frame.Intersect(*within);
     if (frame.Empty()) return;
     u32 cr = s.sysColors.drawn(kColorWindowFrame);
-    s.display->screen.fill(frame, gfx::FromColorRef(cr));
+    s.display.opened()->screen.fill(frame, gfx::FromColorRef(cr));
 }
 
 void Server::invalidate(Window* w, const RectI* rect, bool erase)
@@ -239,7 +235,7 @@ void Server::onPaintTarget(Connection* c, PaintTarget& req)
 {
     PaintTarget::Reply r;
     if (req.area == PaintArea::Screen || req.hwnd == 0) {
-        r.area = Rect{0, 0, profile.width, profile.height};
+        r.area = Rect{0, 0, display.width(), display.height()};
         r.visible = r.area;
         reply(c, r);
         return;
@@ -260,7 +256,7 @@ void Server::onPaintTarget(Connection* c, PaintTarget& req)
 // server. Mappings of processes that have ended are dropped here.
 static SharedSurface* SurfaceOf(Server& s, Process* p, u32 descriptor, u64 needed)
 {
-    Display& d = *s.display;
+    Display& d = *s.display.opened();
     for (auto it = d.surfaces.begin(); it != d.surfaces.end();) {
         Process* owner = s.findProcess(u32(it->first >> 32));
         if (!owner || owner->state == ProcessState::Exited) {

@@ -181,14 +181,14 @@ void Server::cleanupProcess(Process* p)
     }
     handles.closeAllOf(p->pid);
     if (clipboard.owner() && !window(clipboard.owner())) clipboard.ownerDestroyed();
-    if (display) {
+    if (Display* d = display.opened()) {
         // Its icons and the pixel memory it shared go with it.
-        std::erase_if(display->icons, [p](const auto& e) { return e.second.ownerPid == p->pid; });
-        for (auto it = display->surfaces.begin(); it != display->surfaces.end();) {
+        std::erase_if(d->icons, [p](const auto& e) { return e.second.ownerPid == p->pid; });
+        for (auto it = d->surfaces.begin(); it != d->surfaces.end();) {
             if (u32(it->first >> 32) != p->pid) { ++it; continue; }
             if (it->second.map) munmap(const_cast<uint8_t*>(it->second.map), it->second.size);
             if (it->second.fd >= 0) close(it->second.fd);
-            it = display->surfaces.erase(it);
+            it = d->surfaces.erase(it);
         }
     }
 }
@@ -286,7 +286,7 @@ void Server::softReset()
     windows.forgetAll();
     setScreenOn(true);
     // The shell that boots again sets the work area when it places its taskbar.
-    workArea = {0, 0, profile.width, profile.height};
+    display.resetWorkArea();
     publishScreen();
     changed();
     bootShell();

@@ -48,7 +48,7 @@ bool Server::start(std::string& error)
     framebufferPath = deviceDir + "/run/framebuffer";
     mkdir((deviceDir + "/run").c_str(), 0700);
 
-    if (!LoadProfile(deviceDir + "/device.conf", profile, error)) return false;
+    if (!display.load(deviceDir + "/device.conf", error)) return false;
     monoBase = wallMs();
     time_t t = time(nullptr);
     utcBase = startUtcMs >= 0 ? startUtcMs : int64_t(t) * 1000;
@@ -77,7 +77,6 @@ bool Server::start(std::string& error)
     status->monoBase = monoBase;
     status->generation = 1;
     status->tick = 0;
-    workArea = {0, 0, profile.width, profile.height};
     publishScreen();
     __atomic_store_n(&status->magic, kStatusMagic, __ATOMIC_RELEASE);
 

@@ -58,9 +58,6 @@ constexpr u32 kErrFileNotFound = 2, kErrPathNotFound = 3, kErrAccessDenied = 5,
 
 struct Server {
     std::string deviceDir, fsRoot, socketPath, framebufferPath;
-    Profile profile;          // width and height are the screen's as it is turned now
-    u32 orientation = 0;      // quarter turns from the shape the profile boots in
-    RectI workArea;           // SPI_GETWORKAREA; the whole screen until the shell sets it
     bool virtualTime = false;
 
     // clock
@@ -72,6 +69,7 @@ struct Server {
     int64_t startUtcMs = -1;                 // --clock: the time the device boots at
     std::optional<int> startZoneMinutes;     // --zone
 
+    DisplayState display;   // the screen, its turn and work area, and what it shows
     ProcessTable processes;
     ConnectionTable connections;   // and the loop's descriptors
 
@@ -217,7 +215,6 @@ struct Server {
     Thread* inputThread();
 
     // ---- painting (paint.cpp), the screen (display.cpp) and icons (icon.cpp)
-    std::shared_ptr<struct Display> display;   // opened with the framebuffer on first use
     // Adds rect (client coordinates) to w's update region; null: the whole window repaints, with
     // its frame and every descendant (it was shown, moved or sized).
     void invalidate(Window* w, const RectI* clientRect, bool erase);

@@ -140,13 +140,13 @@ void Server::publishScreen()
 {
     if (!status) return;
     ViewScreen screen{};
-    screen.width = profile.width;
-    screen.height = profile.height;
-    screen.orientation = orientation;
-    screen.workArea[0] = workArea.left;
-    screen.workArea[1] = workArea.top;
-    screen.workArea[2] = workArea.right;
-    screen.workArea[3] = workArea.bottom;
+    screen.width = display.width();
+    screen.height = display.height();
+    screen.orientation = display.orientation();
+    screen.workArea[0] = display.workArea().left;
+    screen.workArea[1] = display.workArea().top;
+    screen.workArea[2] = display.workArea().right;
+    screen.workArea[3] = display.workArea().bottom;
     Publish(status->screen, screen);
 }
 

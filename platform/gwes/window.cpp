@@ -277,13 +277,13 @@ void Server::onCreateWindow(Connection* c, CreateWindow& req)
     w->exStyle = req.exStyle;
     w->classStyle = req.classStyle;
     w->id = child ? req.id : 0;
-    int scale = profile.scale();
+    int scale = display.profile().scale();
     int x = req.x, y = req.y, cx = req.width, cy = req.height;
     if (!child) {
         int top = kTaskbarBaseHeight * scale;
-        int bottom = profile.height - kMenuBarBaseHeight * scale;
+        int bottom = display.height() - kMenuBarBaseHeight * scale;
         if (x == kUseDefault) { x = 0; y = top; }
-        if (cx == kUseDefault) { cx = profile.width; cy = bottom - top; }
+        if (cx == kUseDefault) { cx = display.width(); cy = bottom - top; }
     } else {
         if (x == kUseDefault) x = y = 0;
         if (cx == kUseDefault) cx = cy = 0;

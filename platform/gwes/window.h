@@ -3,6 +3,7 @@
 // the tree's lists and those three; other modules look windows up and walk them through it.
 #pragma once
 
+#include "geometry.h"
 #include "protocol.h"
 
 #include "gfx/Region.h"
@@ -18,14 +19,6 @@ using namespace proto;
 struct Thread;
 
 // ---- windows ----------------------------------------------------------------------------------
-
-struct RectI {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    bool empty() const { return right <= left || bottom <= top; }
-    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-};
 
 // What one process may make at most: far more than any real program of the device needs, and
 // few enough that a runaway program cannot exhaust the server (CE runs at most 32 processes;
