@@ -106,15 +106,18 @@ const proto::StatusPage* View()
     return g_status;
 }
 
-DWORD DeviceTick()
+int64_t DeviceNow()
 {
     Channel();
     if (!g_status) return 0;
-    if (g_status->virtualTime) return DWORD(__atomic_load_n(&g_status->tick, __ATOMIC_ACQUIRE));
+    if (g_status->virtualTime) return __atomic_load_n(&g_status->tick, __ATOMIC_ACQUIRE);
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return DWORD(int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 - g_status->monoBase);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 - g_status->monoBase;
 }
+
+DWORD DeviceTick() { return DWORD(DeviceNow()); }
+
 
 proto::Channel& Channel()
 {

@@ -32,6 +32,8 @@ const ProcessInfo& Process();
 // state, colours) and the device clock. Generation 0 means nothing may be kept.
 uint64_t Generation();
 DWORD DeviceTick();
+// The device clock in ms since boot, without the wrap of a tick count.
+int64_t DeviceNow();
 // The status page itself, for the areas that read their records from it; null without one.
 const proto::StatusPage* View();
 
@@ -158,6 +160,19 @@ private:
     WindowWalk* walk_;
     bool owned_;
 };
+
+// The calling thread's timers (SetTimer). Each goes off every period; a timer that went off has
+// its WM_TIMER waiting until the thread takes it, one however late the thread is. WM_TIMER comes
+// after everything else of the queue.
+namespace timers {
+// The timer of this thread with a WM_TIMER waiting for a GetMessage with this filter (the oldest
+// set first), as a message; with remove set it is taken. False if none.
+bool Take(HWND hwnd, UINT minMsg, UINT maxMsg, bool remove, MSG& msg);
+// When the next timer within the filter goes off, in device ms; -1 none.
+int64_t NextDue(HWND hwnd, UINT minMsg, UINT maxMsg);
+// The window is gone, and its timers with it.
+void DropWindow(HWND hwnd);
+}  // namespace timers
 
 // The thread's key state, as GetKeyState reports it, follows the key messages the thread takes
 // from its queue rather than the keys themselves: keys injected in a burst are seen one by one

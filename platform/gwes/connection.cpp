@@ -224,7 +224,10 @@ int64_t Server::dropStalledConnections()
 void Server::dropConnection(Connection* c)
 {
     if (c->fd < 0) return;
-    if (!tracers.empty()) tracers.drop(c);
+    if (!tracers.empty()) {
+        tracers.drop(c);
+        publishTracers();
+    }
     connections.close(c);
     if (c->thread) {
         Thread* t = c->thread;
@@ -282,7 +285,7 @@ void Server::replyRaw(Connection* c, u16 op, const std::vector<uint8_t>& body)
 {
     if (c->fd < 0) return;
     c->blocked = false;
-    u16 flags = 0;
+    u16 flags = c->pushing ? kPushed : 0;
     if (c->thread && !c->thread->incoming.empty()) flags |= kIncomingHint;
     c->lastReply = c->out.size();
     AppendPacket(c, op, flags, body);
@@ -360,6 +363,8 @@ void Server::handlePacket(Connection* c, u16 op, const uint8_t* body, size_t siz
     const RequestInfo* info = FindRequest(op);
     if (!info) { dropConnection(c); return; }   // no such request
     if (info->caller == Caller::Control && !c->control) { dropConnection(c); return; }
+    // A request withdraws the thread's standing GetMessage: it runs again.
+    if (c->thread && c->thread->wait.kind == WaitKind::Idle) c->thread->wait = ThreadWait{};
     // What clients keep from the status page changes only through these; the change is counted
     // before the reply goes out.
     if (info->effect == Effect::Kept) changed();

@@ -48,6 +48,7 @@ struct Connection {
     bool blocked = false;           // a blocking request is pending; read no further requests
     bool closing = false;           // drop once the last reply is sent
     bool traced = false;            // the trace module's: its last request was shown to tracers
+    bool pushing = false;           // what is answered now is a standing GetMessage (kPushed)
     u16 pendingOp = 0;
     // control waits (the clock's)
     int64_t advanceTarget = -1;

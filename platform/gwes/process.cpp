@@ -160,7 +160,7 @@ void Server::endProcess(Process* p, u32 exitCode)
     kill(pid_t(p->pid), SIGKILL);
 }
 
-// Everything a process held goes: its threads' windows, timers, sends, mutexes and handles.
+// Everything a process held goes: its threads' windows, sends, mutexes and handles.
 void Server::cleanupProcess(Process* p)
 {
     while (!p->threads.empty()) {
@@ -249,7 +249,6 @@ void Server::detachThread(Thread* t)
         for (auto it = order.rbegin(); it != order.rend(); ++it)
             if (Window* d = window(*it)) freeWindow(d);
     }
-    timers.dropThread(t);
     failSendsTo(t);
     failSendsFrom(t);
     releaseMutexesOf(t);

@@ -1,7 +1,7 @@
 // Message queues: posted and sent messages, GetMessage and the blocking waits of every thread.
 //
 // A thread's queue is served in the Win32 order: sent messages first, then posted messages and
-// input, then WM_QUIT, then WM_PAINT, then WM_TIMER.
+// input, then WM_QUIT, then WM_PAINT; the thread's WM_TIMER come last, made by the thread itself.
 #include "server.h"
 
 namespace gwes {
@@ -64,6 +64,7 @@ static Event IncomingEvent(Thread* t)
 // Answers t's pending wait if it can, by the kind of wait: each kind has its own completion.
 bool Server::tryComplete(Thread* t)
 {
+    if (t->wait.kind == WaitKind::Idle) return completeIdle(t);
     if (!t->connection || !t->connection->blocked) return false;
     switch (t->wait.kind) {
     case WaitKind::None:       return false;
@@ -71,6 +72,7 @@ bool Server::tryComplete(Thread* t)
     case WaitKind::Send:       return completeSend(t);
     case WaitKind::Sleep:      return completeSleep(t);
     case WaitKind::Objects:    return completeObjects(t);
+    case WaitKind::Idle:       return false;
     }
     return false;
 }
@@ -117,17 +119,20 @@ bool Server::completeGetMessage(Thread* t)
         completeWait(t, e);
         return true;
     }
-    const Timer* best = timers.firstPending(t, [&g](const Timer& tm) {
-        return InFilter(g, tm.hwnd, kWmTimer);
-    });
-    if (best) {
-        e.kind = EventKind::Message;
-        e.msg.hwnd = best->hwnd;
-        e.msg.message = kWmTimer;
-        e.msg.wParam = best->id;
-        e.msg.lParam = best->proc;
-        e.msg.time = u32(now);
-        if (remove) timers.taken(best);
+    // Timers are the thread's own: it makes their WM_TIMER once the queue has nothing else.
+    if (g.flags & kPeekIdle) {
+        // Nothing yet: the GetMessage stands, answered by a push once something comes.
+        const proto::GetMessage standing = g;
+        e.kind = EventKind::Timeout;
+        completeWait(t, e);
+        t->wait.kind = WaitKind::Idle;
+        t->wait.get = standing;
+        // In real time the thread's own wait ends for its timer.
+        t->wait.deadline = virtualTime ? standing.timerDue : -1;
+        return true;
+    }
+    if (g.timerDue >= 0 && now >= g.timerDue) {
+        e.kind = EventKind::Timeout;   // a timer of the thread's goes off
         completeWait(t, e);
         return true;
     }
@@ -137,6 +142,32 @@ bool Server::completeGetMessage(Thread* t)
         return true;
     }
     return false;
+}
+
+// A standing GetMessage is answered, in a pushed packet, once t's queue has something for it or
+// (virtual time) its timer's deadline came; the answer is what a GetMessage that removes would
+// take then, or Timeout for the timer.
+bool Server::completeIdle(Thread* t)
+{
+    Connection* c = t->connection;
+    if (!c || c->fd < 0) return false;
+    bool due = !t->incoming.empty() || !t->posted.empty() || t->quitPending ||
+               (t->wait.deadline >= 0 && now >= t->wait.deadline);
+    for (auto it = t->painting.begin(); !due && it != t->painting.end(); ++it) {
+        const Window* w = window(*it);
+        due = w && !w->destroying;
+    }
+    if (!due) return false;
+    t->wait.kind = WaitKind::GetMessage;
+    t->wait.get.flags = kPeekRemove;   // unfiltered, and answered now whatever it finds
+    t->wait.get.timerDue = -1;
+    const u16 op = c->pendingOp;
+    c->pushing = true;
+    c->pendingOp = u16(Op::GetMessage);
+    completeGetMessage(t);
+    c->pushing = false;
+    c->pendingOp = op;
+    return true;
 }
 
 // SendMessage: the answer, a failure or the timeout of the message t sent last; meanwhile t
@@ -196,12 +227,11 @@ void Server::failSendsFrom(Thread* t)
     t->outgoing.clear();
 }
 
-// A destroyed window's queued messages and timers go with it.
+// A destroyed window's queued messages go with it (its timers, with the thread that owns it).
 void Server::purgeWindow(u32 hwnd)
 {
     for (auto& [tid, t] : processes.threads())
         std::erase_if(t->posted, [hwnd](const MessageRecord& m) { return m.hwnd == hwnd; });
-    timers.dropWindow(hwnd);
 }
 
 // ---- requests ---------------------------------------------------------------------------------
@@ -253,7 +283,7 @@ void Server::onSend(Connection* c, Send& req)
         return;
     }
     bool hung = target->wait.kind != WaitKind::GetMessage && target->wait.kind != WaitKind::Send &&
-                now - target->lastRead > kHungAfterMs;
+                target->wait.kind != WaitKind::Idle && now - target->lastRead > kHungAfterMs;
     if ((req.flags & kSendAbortIfHung) && hung) {
         e.kind = EventKind::Timeout;
         reply(c, e);
@@ -290,6 +320,7 @@ void Server::onReplySent(Connection* c, ReplySent& req)
     if (req.thenGet && !req.resume) {
         t->wait.kind = WaitKind::GetMessage;
         t->wait.get = req.get;
+        t->wait.deadline = (req.get.flags & kPeekWait) ? req.get.timerDue : -1;
         t->lastRead = now;
         block(c, u16(Op::ReplySent));
         tryComplete(t);
@@ -311,6 +342,7 @@ void Server::onGetMessage(Connection* c, GetMessage& req)
     if (!t) { dropConnection(c); return; }
     t->wait.kind = WaitKind::GetMessage;
     t->wait.get = req;
+    t->wait.deadline = (req.flags & kPeekWait) ? req.timerDue : -1;
     t->lastRead = now;
     block(c, u16(Op::GetMessage));
     tryComplete(t);

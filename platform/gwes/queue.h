@@ -15,7 +15,9 @@ struct Thread;
 
 // ---- blocking waits ---------------------------------------------------------------------------
 
-enum class WaitKind { None, GetMessage, Send, Sleep, Objects };
+// Idle: the thread's kPeekIdle GetMessage stands (answered by a pushed packet once something
+// comes); it counts as waiting until its next request.
+enum class WaitKind { None, GetMessage, Send, Sleep, Objects, Idle };
 
 struct ThreadWait {
     WaitKind kind = WaitKind::None;

@@ -107,7 +107,6 @@ void Server::turn(int maxWaitMs)
 {
     epoll_event events[64];
     updateClock();
-    fireTimers();
     checkWaits();
     stepClock();
     if (processes.pruneDue()) pruneEndedProcesses();

@@ -17,7 +17,6 @@
 #include "process.h"
 #include "queue.h"
 #include "regserver.h"
-#include "timer.h"
 #include "trace.h"
 #include "window.h"
 
@@ -77,7 +76,6 @@ struct Server {
 
     WindowTree windows;
 
-    TimerTable timers;
 
     // The state of the modules that keep theirs to themselves.
     InputDevices input;
@@ -121,7 +119,7 @@ struct Server {
     ~Server();   // closes what start() opened; device processes are not ended
     bool start(std::string& error);
     void run();   // boots the shell and turns the loop until shutdown
-    // One pass of the loop: timers, waits and the clock, pending requests, replies, then the
+    // One pass of the loop: waits and the clock, pending requests, replies, then the
     // events that come within maxWaitMs (-1: as long as nothing is due).
     void turn(int maxWaitMs);
     void log(const char* fmt, ...);
@@ -192,7 +190,7 @@ struct Server {
     bool completeSend(Thread* t);
     bool completeSleep(Thread* t);      // object.cpp, with the waits on objects
     bool completeObjects(Thread* t);
-    bool deliverable(Thread* t);
+    bool completeIdle(Thread* t);
     void checkWaits();
     void failSendsTo(Thread* t);
     void failSendsFrom(Thread* t);
@@ -200,10 +198,10 @@ struct Server {
 
     // ---- the trace (trace.cpp)
     template <class R> void traceRecord(Connection* c, bool request, u16 op, const R& record);
+    void publishTracers();   // how many listen, on the status page
 
-    // ---- timers and clock (timer.cpp)
+    // ---- the clock (clock.cpp)
     void setWallClock(int64_t utcMs);
-    void fireTimers();
     int64_t nextDeadline() const;
     bool quiescent(std::string* busy = nullptr) const;
     void stepClock();
@@ -253,6 +251,7 @@ extern Server* g_server;
 
 template <class R> void Server::traceRecord(Connection* c, bool request, u16 op, const R& record)
 {
+    if (op == u16(Op::TraceMessage)) return;   // onTraceMessage shows the message itself
     if constexpr (std::is_same_v<R, Event>) {
         if (!request && (record.kind == EventKind::Message || record.kind == EventKind::Incoming) &&
             c->thread) {

@@ -62,6 +62,25 @@ void Server::onTrace(Connection* c, Trace& req)
 {
     reply(c, Status{});
     tracers.add(c, req.pid, req.hwnd, req.messages != 0);
+    publishTracers();
+}
+
+// Threads say which WM_TIMER they took only while someone listens.
+void Server::publishTracers()
+{
+    if (status) __atomic_store_n(&status->tracers, u32(tracers.count()), __ATOMIC_RELEASE);
+}
+
+// A message the thread made itself: shown as delivered, without the request that tells of it.
+void Server::onTraceMessage(Connection* c, TraceMessage& req)
+{
+    if (Thread* t = caller(c); t && !tracers.empty()) {
+        Event e;
+        e.kind = EventKind::Message;
+        e.msg = req.msg;
+        tracers.message(t, e, now);
+    }
+    reply(c, Empty{});
 }
 
 void TraceTaps::add(Connection* c, u32 pid, u32 hwnd, bool messages)

@@ -18,6 +18,7 @@ struct Thread;
 class TraceTaps {
 public:
     bool empty() const { return taps_.empty(); }
+    size_t count() const { return taps_.size(); }
     // The connection hears, from now on, the requests and replies of the process pid (0: of
     // every client) about the window hwnd (0: about anything), and with messages, the messages
     // delivered.

@@ -164,6 +164,17 @@ void Server::publishView()
     inputView.desktop = windows.desktop();
     Publish(status->input, inputView);
 
+    const PowerRecord& supply = power.supply();
+    ViewPower powerView{};
+    powerView.acLineStatus = supply.acLineStatus;
+    powerView.batteryFlag = supply.batteryFlag;
+    powerView.batteryLifePercent = supply.batteryLifePercent;
+    powerView.backupFlag = supply.backupFlag;
+    powerView.backupPercent = supply.backupPercent;
+    powerView.batteryLifeTime = supply.batteryLifeTime;
+    powerView.batteryFullLifeTime = supply.batteryFullLifeTime;
+    Publish(status->power, powerView);
+
     ViewClock clock{};
     clock.zoneMinutes = zoneMinutes;
     clock.utcBase = utcBase;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -46,18 +47,6 @@ static bool WriteAll(int fd, const uint8_t* p, size_t n)
     return true;
 }
 
-static bool ReadAll(int fd, uint8_t* p, size_t n)
-{
-    while (n > 0) {
-        ssize_t r = ::recv(fd, p, n, 0);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= size_t(r);
-    }
-    return true;
-}
-
 bool Channel::sendPacket(u16 op)
 {
     std::vector<uint8_t>& packet = out_.out;
@@ -71,31 +60,80 @@ bool Channel::sendPacket(u16 op)
     return true;
 }
 
+bool Channel::receive()
+{
+    if (rxUsed_ > 0) {   // what was taken goes; what is left moves to the front
+        rx_.erase(rx_.begin(), rx_.begin() + long(rxUsed_));
+        rxUsed_ = 0;
+    }
+    const size_t have = rx_.size();
+    rx_.resize(std::max<size_t>(have + 4096, rx_.capacity()));
+    for (;;) {
+        ssize_t r = ::recv(fd_, rx_.data() + have, rx_.size() - have, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) { rx_.resize(have); close(); return false; }
+        rx_.resize(have + size_t(r));
+        return true;
+    }
+}
+
+bool Channel::takePacket(bool& reply)
+{
+    const size_t avail = rx_.size() - rxUsed_;
+    if (avail < kHeaderSize) return false;
+    const uint8_t* p = rx_.data() + rxUsed_;
+    u32 len;
+    u16 flags;
+    std::memcpy(&len, p, 4);
+    std::memcpy(&flags, p + 6, 2);
+    if (len > kMaxPacket) { close(); return false; }
+    if (avail < kHeaderSize + len) {
+        if (rx_.capacity() < rxUsed_ + kHeaderSize + len) rx_.reserve(rxUsed_ + kHeaderSize + len);
+        return false;
+    }
+    reply = !(flags & kPushed);
+    if (reply) {
+        lastFlags_ = flags;
+        in_.assign(p + kHeaderSize, p + kHeaderSize + len);
+    } else {
+        pushed_.emplace_back(p + kHeaderSize, p + kHeaderSize + len);
+    }
+    rxUsed_ += kHeaderSize + len;
+    return true;
+}
+
 bool Channel::readPacket()
 {
     // One recv usually brings the whole reply; only large replies need more.
-    if (fd_ < 0) return false;
-    size_t have = 0;
-    in_.resize(std::max<size_t>(in_.capacity(), 4096));
-    while (have < kHeaderSize) {
-        ssize_t r = ::recv(fd_, in_.data() + have, in_.size() - have, 0);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) { close(); return false; }
-        have += size_t(r);
+    for (;;) {
+        if (fd_ < 0) return false;
+        bool reply = false;
+        if (takePacket(reply)) {
+            if (reply) return true;
+            continue;
+        }
+        if (fd_ < 0 || !receive()) return false;
     }
-    u32 len;
-    std::memcpy(&len, in_.data(), 4);
-    std::memcpy(&lastFlags_, in_.data() + 6, 2);
-    if (len > kMaxPacket || have > kHeaderSize + len) { close(); return false; }
-    if (in_.size() < kHeaderSize + len) in_.resize(kHeaderSize + len);
-    if (have < kHeaderSize + len &&
-        !ReadAll(fd_, in_.data() + have, kHeaderSize + len - have)) {
-        close();
-        return false;
+}
+
+bool Channel::waitPushed(int timeoutMs)
+{
+    for (;;) {
+        if (!pushed_.empty()) return true;
+        if (fd_ < 0) return false;
+        bool reply = false;
+        if (takePacket(reply)) {
+            if (reply) { close(); return false; }   // a reply no request asked for
+            continue;
+        }
+        if (fd_ < 0) return false;
+        pollfd p{fd_, POLLIN, 0};
+        int n = ::poll(&p, 1, timeoutMs);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) return false;
+        if (!receive()) return false;
+        timeoutMs = -1;   // the rest of a packet that began is on its way
     }
-    in_.erase(in_.begin(), in_.begin() + kHeaderSize);
-    in_.resize(len);
-    return true;
 }
 
 }  // namespace proto

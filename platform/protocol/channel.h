@@ -1,6 +1,8 @@
 // A blocking connection to the device server, used by device threads and control clients alike.
 #pragma once
 
+#include <deque>
+
 #include "protocol.h"
 
 #include <string>
@@ -24,6 +26,7 @@ public:
     template <class Req> bool call(const Req& request, typename Req::Reply& reply)
     {
         // The packet is built in a buffer the channel keeps, so a call allocates nothing.
+        ++calls_;
         out_.out.resize(kHeaderSize);
         out_.put(request);
         if (!sendPacket(static_cast<u16>(Req::op))) return false;
@@ -34,14 +37,38 @@ public:
 
     // Flags of the last reply (kIncomingHint).
     u16 lastFlags() const { return lastFlags_; }
+    // How many requests the channel has made.
+    u64 calls() const { return calls_; }
+
+    // Pushed packets (kPushed): they may come before any reply and are kept, oldest first, until
+    // taken. waitPushed waits up to timeoutMs (-1: for ever) for one to be kept; false when none
+    // came (or the channel closed: see connected()).
+    bool hasPushed() const { return !pushed_.empty(); }
+    template <class R> bool takePushed(R& record)
+    {
+        if (pushed_.empty()) return false;
+        const bool ok = Decode(pushed_.front().data(), pushed_.front().size(), record);
+        pushed_.pop_front();
+        if (!ok) close();
+        return ok;
+    }
+    bool waitPushed(int timeoutMs);
 
 private:
     bool sendPacket(u16 op);   // sends out_, whose first kHeaderSize bytes it fills in
-    bool readPacket();
+    bool readPacket();         // the next reply into in_, keeping pushed packets on the way
+    // Takes one whole packet from rx_ if there is one: a reply into in_ (true), a pushed one to
+    // pushed_. Returns false when there is no whole packet, or it is malformed (closed).
+    bool takePacket(bool& reply);
+    bool receive();            // appends what the socket brings to rx_ (blocking)
 
     int fd_ = -1;
     u16 lastFlags_ = 0;
+    u64 calls_ = 0;
     std::vector<uint8_t> in_;
+    std::vector<uint8_t> rx_;   // bytes received and not yet taken
+    size_t rxUsed_ = 0;
+    std::deque<std::vector<uint8_t>> pushed_;
     Writer out_;
 };
 

@@ -65,10 +65,9 @@ constexpr u32 kVersion = 1;
     X(ReplySent,         72, Any,     Same) \
     X(GetMessage,        73, Any,     Same) \
     X(PostQuit,          74, Any,     Same) \
-    X(SetTimer,          75, Any,     Same) \
-    X(KillTimer,         76, Any,     Same) \
     X(GetTime,           77, Any,     Same) \
     X(SetClock,          78, Any,     Same) \
+    X(TraceMessage,      79, Any,     Same) \
     /* input */ \
     X(KeyEvent,          90, Any,     Kept) \
     X(KeyState,          91, Any,     Same) \
@@ -170,6 +169,7 @@ struct Header {
 };
 constexpr size_t kHeaderSize = 8;
 constexpr u16 kIncomingHint = 1;
+constexpr u16 kPushed = 2;     // the answer to a standing GetMessage (kPeekIdle), not a reply
 
 // A record lists its fields once; the list drives encoding, decoding and the trace, which also
 // takes the fields' names from it.
@@ -289,6 +289,14 @@ struct ViewInput {
     u8 keys[256];
 };
 
+// The battery and AC status (GetSystemPowerStatusEx), as PowerRecord has it.
+struct ViewPower {
+    u32 seq;
+    u8 acLineStatus, batteryFlag, batteryLifePercent, backupFlag;
+    u8 backupPercent, pad[3];
+    u32 batteryLifeTime, batteryFullLifeTime;
+};
+
 // The screen as it is turned now: its size, its orientation (0-3, quarter turns
 // anticlockwise from the way the device boots) and the work area (SPI_GETWORKAREA: left, top,
 // right, bottom in screen coordinates).
@@ -315,6 +323,8 @@ struct StatusPage {
     u32 unpublished;
     ViewWindow windows[kViewWindows];
     ViewScreen screen;
+    u32 tracers;          // connections watching the trace
+    ViewPower power;
 };
 constexpr u32 kStatusMagic = 0x50504353;   // "SCPP"
 constexpr size_t kStatusPageSize = (sizeof(StatusPage) + 4095) / 4096 * 4096;
@@ -659,13 +669,26 @@ struct Send {
 
 
 
+// Timers are the client's own: a thread keeps its timers and makes their WM_TIMER itself when
+// its queue in the server has nothing else to give. A waiting GetMessage names when the next
+// timer within its filter goes off (`timerDue`, device ms, -1 none); in virtual time it ends with
+// Timeout then, in real time the thread times its wait itself.
+//
+// kPeekIdle is an unfiltered GetMessage that stands without blocking the connection: with
+// nothing there the reply is Timeout at once, and the GetMessage stays with the server, the
+// thread counting as waiting in it, until the thread's next request withdraws it. Meanwhile the
+// server answers it as soon as there is something for the thread (or, in virtual time, at
+// `timerDue`, with Timeout), in a packet of its own flagged kPushed. So an idle thread waits on
+// its socket with its next timer as the timeout and makes no request until something comes; a
+// pushed answer may arrive just before the reply to the request that withdraws it.
 constexpr u32 kPeekRemove = 1;
 constexpr u32 kPeekWait = 2;     // GetMessage: block until something arrives
 constexpr u32 kPeekSentOnly = 4; // only sent messages: what a call that caused them must handle
+constexpr u32 kPeekIdle = 8;     // nothing there: the GetMessage stands (see above)
 struct GetMessage {
     static constexpr Op op = Op::GetMessage;
-    u32 hwnd = 0; u32 filterMin = 0; u32 filterMax = 0; u32 flags = 0;
-    PROTO_FIELDS(hwnd, filterMin, filterMax, flags)
+    u32 hwnd = 0; u32 filterMin = 0; u32 filterMax = 0; u32 flags = 0; i64 timerDue = -1;
+    PROTO_FIELDS(hwnd, filterMin, filterMax, flags, timerDue)
     using Reply = Event;   // Message, Incoming, or Timeout when nothing is there (peek)
 };
 
@@ -686,18 +709,13 @@ struct PostQuit {
     using Reply = Empty;
 };
 
-struct SetTimer {
-    static constexpr Op op = Op::SetTimer;
-    u32 hwnd = 0; u64 id = 0; u32 ms = 0; u64 proc = 0;
-    PROTO_FIELDS(hwnd, id, ms, proc)
-    struct Reply { u32 error = 0; u64 id = 0; PROTO_FIELDS(error, id) };
-};
-
-struct KillTimer {
-    static constexpr Op op = Op::KillTimer;
-    u32 hwnd = 0; u64 id = 0;
-    PROTO_FIELDS(hwnd, id)
-    using Reply = Status;
+// A message the thread made itself (WM_TIMER) and took, shown to whoever watches the trace;
+// made only while the status page counts tracers.
+struct TraceMessage {
+    static constexpr Op op = Op::TraceMessage;
+    MessageRecord msg;
+    PROTO_FIELDS(msg)
+    using Reply = Empty;
 };
 
 struct GetTime {

@@ -28,8 +28,21 @@ BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW info)
 BOOL WINAPI GetSystemPowerStatusEx(PSYSTEM_POWER_STATUS_EX status, BOOL update)
 {
     if (!status) return FALSE;
-    // The server always has the current reading, so fUpdate changes nothing here.
-    proto::PowerStatus::Reply r = Call(proto::PowerStatus{});
+    // The server always has the current reading, so fUpdate changes nothing here; the status
+    // page shows it.
+    proto::PowerStatus::Reply r;
+    proto::ViewPower shown;
+    if (const proto::StatusPage* view = View(); view && ReadRecord(view->power, shown)) {
+        r.power.acLineStatus = shown.acLineStatus;
+        r.power.batteryFlag = shown.batteryFlag;
+        r.power.batteryLifePercent = shown.batteryLifePercent;
+        r.power.batteryLifeTime = shown.batteryLifeTime;
+        r.power.batteryFullLifeTime = shown.batteryFullLifeTime;
+        r.power.backupFlag = shown.backupFlag;
+        r.power.backupPercent = shown.backupPercent;
+    } else {
+        r = Call(proto::PowerStatus{});
+    }
     status->ACLineStatus = r.power.acLineStatus;
     status->BatteryFlag = r.power.batteryFlag;
     status->BatteryLifePercent = r.power.batteryLifePercent;

@@ -73,7 +73,7 @@ void WallClock(int64_t& utcMs, int32_t& zoneMinutes)
 {
     proto::ViewClock clock;
     if (const proto::StatusPage* view = View(); view && ReadRecord(view->clock, clock)) {
-        utcMs = clock.utcBase + int64_t(DeviceTick());
+        utcMs = clock.utcBase + DeviceNow();
         zoneMinutes = clock.zoneMinutes;
         return;
     }

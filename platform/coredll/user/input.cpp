@@ -229,25 +229,4 @@ BOOL WINAPI ReleaseCapture(void)
     return TRUE;
 }
 
-UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT ms, TIMERPROC proc)
-{
-    proto::SetTimer req{Wire(hwnd), uint64_t(id), ms, uint64_t(uintptr_t(proc))};
-    proto::SetTimer::Reply r = Call(req);
-    if (r.error) {
-        SetLastError(r.error);
-        return 0;
-    }
-    return hwnd ? (id ? id : 1) : UINT_PTR(r.id);
-}
-
-BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id)
-{
-    proto::Status r = Call(proto::KillTimer{Wire(hwnd), uint64_t(id)});
-    if (r.error) {
-        SetLastError(r.error);
-        return FALSE;
-    }
-    return TRUE;
-}
-
 }  // extern "C"

@@ -3,7 +3,9 @@
 #include "controls/controls.h"
 #include "copydata.h"
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 
 namespace coredll {
 
@@ -196,28 +198,149 @@ bool TakeTranslated(MSG* m, HWND hwnd, UINT minMsg, UINT maxMsg, uint32_t flags)
     return false;
 }
 
-// Sent messages are handled on the way; each answer carries the next GetMessage with it.
+// The thread's standing GetMessage (kPeekIdle): it found the queue in the server empty and
+// stands while the thread makes no request (the channel's count of requests is `calls` still).
+// Meanwhile the queue is known to be empty until an answer is pushed.
+struct Standing {
+    bool known = false;
+    uint64_t calls = 0;
+};
+thread_local Standing t_standing;
+
+bool Stands() { return t_standing.known && Channel().calls() == t_standing.calls; }
+
+// A message a pushed answer brought that the GetMessage or PeekMessage of the moment did not
+// take (another filter, or no PM_REMOVE): it is older than anything still in the server, so it
+// comes first to the next one whose filter it passes.
+thread_local bool t_holding = false;
+thread_local MSG t_held;
+
+bool Passes(const MSG& m, HWND hwnd, UINT minMsg, UINT maxMsg)
+{
+    if (hwnd && m.hwnd != hwnd) return false;
+    return (minMsg == 0 && maxMsg == 0) || (m.message >= minMsg && m.message <= maxMsg);
+}
+
+// Waits for the answer to the standing GetMessage until the thread's next timer goes off (in
+// virtual time the server answers for the timer too). False when the timer came first.
+bool AwaitStanding(int64_t due, proto::Event& e)
+{
+    int timeout = -1;
+    if (due >= 0 && !Process().virtualTime)
+        timeout = int(std::clamp<int64_t>(due - DeviceNow(), 0, 1 << 30));
+    proto::Channel& channel = Channel();
+    if (!channel.waitPushed(timeout)) {
+        if (!channel.connected()) ServerGone();
+        return false;
+    }
+    if (!channel.takePushed(e)) ServerGone();
+    return true;
+}
+
+// Tells whoever watches the trace of a WM_TIMER the thread made itself.
+void TraceOwnMessage(const MSG& m)
+{
+    const proto::StatusPage* view = View();
+    if (!view || !__atomic_load_n(&view->tracers, __ATOMIC_ACQUIRE)) return;
+    proto::TraceMessage note;
+    note.msg.hwnd = Wire(m.hwnd);
+    note.msg.message = m.message;
+    note.msg.wParam = uint64_t(m.wParam);
+    note.msg.lParam = uint64_t(m.lParam);
+    note.msg.time = uint32_t(m.time);
+    Call(note);
+}
+
+void NoteTaken(UINT flags)
+{
+    if (!(flags & proto::kPeekRemove)) return;
+    const UINT taken = t_lastMessage.message;
+    if (taken == WM_KEYDOWN || taken == WM_KEYUP || taken == WM_SYSKEYDOWN || taken == WM_SYSKEYUP)
+        NoteKeyMessage(taken, t_lastMessage.wParam);
+    else if (taken == WM_SETFOCUS ||
+             (taken == WM_ACTIVATE && LOWORD(t_lastMessage.wParam) != WA_INACTIVE))
+        ForgetKeyMessages();
+}
+
+// The queue in the Win32 order: characters TranslateMessage made, then the server's (sent
+// messages handled on the way, each answer carrying the next GetMessage with it), then the
+// thread's own timers. An unfiltered GetMessage with nothing to take leaves a GetMessage
+// standing in the server and waits for its answer on the socket, until its next timer at most;
+// a filtered one waits in the server, which ends the wait for the timer.
 BOOL Get(MSG* m, HWND hwnd, UINT minMsg, UINT maxMsg, uint32_t flags)
 {
     if (TakeTranslated(m, hwnd, minMsg, maxMsg, flags)) return TRUE;
-    proto::GetMessage g;
-    g.hwnd = Wire(hwnd);
-    g.filterMin = minMsg;
-    g.filterMax = maxMsg;
-    g.flags = flags;
-    proto::Event e = Call(g);
-    while (e.kind == proto::EventKind::Incoming) e = HandleIncoming(e.sent, false, &g);
-    if (e.kind != proto::EventKind::Message) return FALSE;
-    FillMsg(&t_lastMessage, e.msg);
-    if (flags & proto::kPeekRemove) {
-        const UINT taken = t_lastMessage.message;
-        if (taken == WM_KEYDOWN || taken == WM_KEYUP || taken == WM_SYSKEYDOWN ||
-            taken == WM_SYSKEYUP)
-            NoteKeyMessage(taken, t_lastMessage.wParam);
-        else if (taken == WM_SETFOCUS ||
-                 (taken == WM_ACTIVATE && LOWORD(t_lastMessage.wParam) != WA_INACTIVE))
-            ForgetKeyMessages();
+    const bool remove = flags & proto::kPeekRemove;
+    const bool waits = flags & proto::kPeekWait;
+    const bool filtered = hwnd || minMsg || maxMsg;
+    if (t_holding && Passes(t_held, hwnd, minMsg, maxMsg)) {
+        t_lastMessage = t_held;
+        t_holding = !remove;
+        NoteTaken(flags);
+        if (m) *m = t_lastMessage;
+        return TRUE;
     }
+    proto::Channel& channel = Channel();
+    for (;;) {
+        MSG timer;
+        const bool timerWaits = timers::Take(hwnd, minMsg, maxMsg, false, timer);
+        // What the server is asked, or what goes on with the answer to a sent message.
+        proto::GetMessage g;
+        g.hwnd = Wire(hwnd);
+        g.filterMin = minMsg;
+        g.filterMax = maxMsg;
+        g.flags = flags;
+        if (timerWaits) g.flags &= ~proto::kPeekWait;   // the timer is the answer if nothing else
+        else if (waits && !filtered) g.flags = (flags & ~proto::kPeekWait) | proto::kPeekIdle;
+        if (g.flags & (proto::kPeekWait | proto::kPeekIdle))
+            g.timerDue = timers::NextDue(hwnd, minMsg, maxMsg);
+
+        proto::Event e;
+        bool pushed = false;
+        if (channel.hasPushed()) {
+            if (!channel.takePushed(e)) ServerGone();
+            pushed = true;
+        } else if (Stands()) {
+            // The queue in the server is empty: no need to ask it.
+            if (timerWaits) break;
+            if (!waits) return FALSE;
+            if (!filtered) {
+                if (!AwaitStanding(timers::NextDue(nullptr, 0, 0), e)) continue;   // a timer
+                pushed = true;
+            }
+        }
+        t_standing.known = false;
+        bool asked = !pushed;   // e answers g, as asked now
+        if (asked) e = Call(g);
+        while (e.kind == proto::EventKind::Incoming) {
+            e = HandleIncoming(e.sent, false, &g);
+            asked = true;
+        }
+        if (e.kind == proto::EventKind::Message) {
+            FillMsg(&t_lastMessage, e.msg);
+            // A pushed answer was taken from the queue for whatever GetMessage came next.
+            if (!asked && (!remove || !Passes(t_lastMessage, hwnd, minMsg, maxMsg))) {
+                t_held = t_lastMessage;
+                t_holding = true;
+                if (!Passes(t_held, hwnd, minMsg, maxMsg)) continue;
+            }
+            NoteTaken(flags);
+            if (m) *m = t_lastMessage;
+            return TRUE;
+        }
+        if (e.kind != proto::EventKind::Timeout) return FALSE;
+        if (asked && (g.flags & proto::kPeekIdle)) {
+            t_standing.known = true;   // nothing there, and the GetMessage stands from now on
+            t_standing.calls = channel.calls();
+            continue;
+        }
+        if (!asked) continue;   // virtual time: the server answered for the timer
+        if (timerWaits) break;
+        if (!waits) return FALSE;   // PeekMessage found nothing
+        // The wait ended for a timer: it is taken on the next pass.
+    }
+    timers::Take(hwnd, minMsg, maxMsg, remove, t_lastMessage);
+    if (remove) TraceOwnMessage(t_lastMessage);
     if (m) *m = t_lastMessage;
     return TRUE;
 }

@@ -65,6 +65,7 @@ LRESULT CallLocalWindow(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 void ForgetLocalWindow(HWND hwnd)
 {
+    timers::DropWindow(hwnd);
     std::lock_guard lock(g_lock);
     g_windows.erase(Wire(hwnd));
 }
@@ -535,7 +536,9 @@ BOOL WINAPI DestroyWindow(HWND hwnd)
         std::lock_guard lock(g_lock);
         for (uint32_t h : r.windows) {
             auto it = g_windows.find(h);
-            if (it != g_windows.end() && it->second.tid == tid) g_windows.erase(it);
+            if (it == g_windows.end() || it->second.tid != tid) continue;
+            g_windows.erase(it);
+            timers::DropWindow(FromWire<HWND>(h));
         }
     }
     Call(proto::FinishDestroy{r.windows});

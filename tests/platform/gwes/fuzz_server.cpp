@@ -456,7 +456,8 @@ void WriteSeeds(const std::string& dir)
     Emit({3, 2, 4, 0});
     WriteSeed(dir, "control");
 
-    // Two threads of one program: a window, a timer, a message between them, the registry.
+    // Two threads of one program: a window, a wait for a timer, a message between them, the
+    // registry.
     Emit({0, 1, 0, 5});
     CreateWindow w;
     w.className = u"Fuzz";
@@ -466,7 +467,7 @@ void WriteSeeds(const std::string& dir)
     w.height = 80;
     Request(0, w);
     Emit({3, 0});
-    Request(1, SetTimer{0, 0, 10, 0});
+    Request(1, GetMessage{0, 0, 0, kPeekIdle, 10});
     Request(0, Post{0x10010, 0, 0x0400, 1, 2});
     Request(1, GetMessage{});
     Request(0, GetMessage{});

@@ -37,6 +37,26 @@ TEST(VirtualTime, TimersAndSleepsOfDifferentProcessesRunInDeadlineOrderEveryTime
     }
 }
 
+// A thread's timers: a GetMessage filtered on a window takes only that window's; a timer that
+// went off while the thread looked elsewhere has one WM_TIMER waiting, behind a message posted
+// later; SetTimer refuses another thread's window and no window; a thread timer gets an id and
+// its procedure runs.
+TEST(VirtualTime, TimersComeLastToTheGetMessageWhoseFilterTheyPass)
+{
+    TestDevice device;
+    device.run(kProbe, u"timers");
+    device.advance(800ms);
+    EXPECT_EQ(device.regString(kReport, u"Order"), u"b150,b300,b450,posted,a450,a500,a600,b600");
+    EXPECT_EQ(device.regDword(kReport, u"PeekSees"), 0x0401u);          // WM_USER + 1
+    EXPECT_EQ(device.regDword(kReport, u"OtherThreadsWindow"), 5u);     // ERROR_ACCESS_DENIED
+    EXPECT_EQ(device.regDword(kReport, u"NoWindow"), 1400u);            // ERROR_INVALID_WINDOW_HANDLE
+    EXPECT_EQ(device.regDword(kReport, u"KillUnknown"), 87u);           // ERROR_INVALID_PARAMETER
+    EXPECT_EQ(device.regDword(kReport, u"ThreadTimerId"), 1u);
+    const uint32_t ticks = device.regDword(kReport, u"ProcTicks").value_or(0);
+    device.advance(500ms);
+    EXPECT_EQ(device.regDword(kReport, u"ProcTicks"), ticks + 10);
+}
+
 // Setting the clock reaches every top-level window at once, from a control client (ppc time set)
 // and from a program (SetLocalTime), and each window reads the new time when it hears of it.
 TEST(DeviceClock, SettingTheTimeTellsEveryTopLevelWindow)

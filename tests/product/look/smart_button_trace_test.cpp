@@ -81,15 +81,20 @@ TEST(Trace, ATapOnTheSmartButtonShowsItsRequestsMessagesAndWhatFollows)
                  (button.rect.top + button.rect.bottom) / 2);
     d.device.advance(600ms);
     std::string line;
-    int buttonMessages = 0;
+    int buttonMessages = 0, timerMessages = 0;
     while (narrow.nextTraceLine(line, 0) || narrow.nextTraceLine(line, 200)) {
         EXPECT_NE(line.find("pid " + std::to_string(dknob) + " "), std::string::npos) << line;
+        EXPECT_EQ(line.find("TraceMessage"), std::string::npos) << line;
         if (line.find(" msg ") != std::string::npos) {
             EXPECT_NE(line.find("msg " + Hex(button.hwnd)), std::string::npos) << line;
             ++buttonMessages;
+            // The button's poll timer, which the program's own thread makes.
+            if (std::regex_search(line, std::regex(" WM_TIMER wp=0x[0-9a-f]+ lp=0x0 timer$")))
+                ++timerMessages;
         }
     }
     EXPECT_GE(buttonMessages, 2);   // at least its Down and its Up
+    EXPECT_GE(timerMessages, 1);
 }
 
 }  // namespace

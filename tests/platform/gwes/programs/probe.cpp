@@ -421,6 +421,49 @@ int ModeOrder(WCHAR* arg)
     return Loop();
 }
 
+VOID CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { Report(TEXT("ProcTicks"), ++g_timerTicks); }
+
+// Timers of two windows taken by a GetMessage filtered on one, then by an unfiltered one that
+// meets a posted message and the other window's late timer; each WM_TIMER is recorded as the
+// window's letter and the ms since the timers were set. Then the errors of SetTimer and
+// KillTimer, and a thread timer with a procedure.
+int ModeTimers(WCHAR* arg)
+{
+    HWND a = MakeWindow(TEXT("TimerA"), 0, 0, 0, 1, 1, nullptr, 0);
+    HWND b = MakeWindow(TEXT("TimerB"), 0, 0, 0, 1, 1, nullptr, 0);
+    SetTimer(a, 1, 100, nullptr);
+    SetTimer(b, 2, 150, nullptr);
+    const DWORD start = GetTickCount();
+    MSG m;
+    WCHAR event[32];
+    auto record = [&](const MSG& msg) {
+        if (msg.message == WM_TIMER)
+            wsprintfW(event, TEXT("%c%u"), msg.hwnd == a ? 'a' : 'b', unsigned(msg.time - start));
+        else
+            wsprintfW(event, TEXT("%s"), msg.message == WM_USER + 1 ? TEXT("posted") : TEXT("other"));
+        Record(event);
+    };
+    for (int i = 0; i < 3; ++i) {
+        GetMessageW(&m, b, 0, 0);
+        record(m);
+    }
+    PostMessageW(a, WM_USER + 1, 0, 0);
+    Report(TEXT("PeekSees"), PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE) ? m.message : 0);
+    for (int i = 0; i < 5; ++i) {   // at 600 both go off: the one set first comes first
+        GetMessageW(&m, nullptr, 0, 0);
+        record(m);
+    }
+    Report(TEXT("OtherThreadsWindow"), SetTimer(GetDesktopWindow(), 1, 10, nullptr) ? 0 : GetLastError());
+    Report(TEXT("NoWindow"), SetTimer(reinterpret_cast<HWND>(0x7FFFFFF0), 1, 10, nullptr) ? 0 : GetLastError());
+    Report(TEXT("KillUnknown"), KillTimer(a, 99) ? 0 : GetLastError());
+    KillTimer(a, 1);
+    KillTimer(b, 2);
+    g_timerTicks = 0;
+    const UINT_PTR id = SetTimer(nullptr, 0, 50, CountTick);
+    Report(TEXT("ThreadTimerId"), DWORD(id));
+    return Loop();
+}
+
 int ModeSpin(WCHAR* arg)
 {
     Spin(DWORD(_wtoi(arg)));
@@ -887,6 +930,7 @@ const struct {
     {TEXT("hangsend"), ModeHangSend},
     {TEXT("timer"), ModeTimer},
     {TEXT("order"), ModeOrder},
+    {TEXT("timers"), ModeTimers},
     {TEXT("spin"), ModeSpin},
     {TEXT("sleep"), ModeSleep},
     {TEXT("input"), ModeInput},

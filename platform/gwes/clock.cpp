@@ -1,10 +1,11 @@
-// The device clock, timers, quiescence and the control clients' Advance and Settle.
+// The device clock, quiescence and the control clients' Advance and Settle.
 //
 // In virtual time the clock moves only when a control client asks, and only from one deadline to
-// the next while every device thread is blocked in the server with nothing to deliver (quiescence),
-// so that a scenario runs the same way, in the same order, every time.
+// the next while every device thread waits with nothing to deliver (quiescence), so that a
+// scenario runs the same way, in the same order, every time. The deadlines are those of the
+// threads' waits; a thread's timers are its own (the client library's), and a thread that waits
+// for its next one names it in its wait.
 #include "server.h"
-#include "timer.h"
 
 #include "base/text.h"
 
@@ -12,88 +13,12 @@ namespace gwes {
 
 static constexpr int64_t kMaxWallLimitMs = 600000;   // the longest a control client may wait
 
-void TimerTable::fire(int64_t now)
-{
-    for (Timer& tm : timers_) {
-        if (tm.due > now) continue;
-        tm.pending = true;
-        tm.due += tm.period;
-        if (tm.due <= now) tm.due = now + tm.period;
-    }
-}
-
-int64_t TimerTable::nextDue() const
-{
-    int64_t best = -1;
-    for (const Timer& tm : timers_)
-        if (!tm.pending && (best < 0 || tm.due < best)) best = tm.due;
-    return best;
-}
-
-u64 TimerTable::set(Thread* t, u32 hwnd, u64 id, u64 proc, u32 period, int64_t now)
-{
-    if (!hwnd && id == 0) {
-        // Thread timers get a fresh id.
-        id = 1;
-        for (bool taken = true; taken; ++id) {
-            taken = false;
-            for (const Timer& tm : timers_) taken |= tm.hwnd == 0 && tm.thread == t && tm.id == id;
-            if (!taken) break;
-        }
-    }
-    for (Timer& tm : timers_) {
-        if (tm.thread == t && tm.hwnd == hwnd && tm.id == id) {   // re-set restarts it
-            tm.period = period;
-            tm.due = now + period;
-            tm.proc = proc;
-            tm.pending = false;
-            return id;
-        }
-    }
-    Timer tm;
-    tm.thread = t;
-    tm.hwnd = hwnd;
-    tm.id = id;
-    tm.proc = proc;
-    tm.period = period;
-    tm.due = now + period;
-    tm.seq = nextSeq_++;
-    timers_.push_back(tm);
-    return id;
-}
-
-bool TimerTable::kill(const Thread* t, u32 hwnd, u64 id)
-{
-    return std::erase_if(timers_, [&](const Timer& tm) {
-        return tm.thread == t && tm.hwnd == hwnd && tm.id == id;
-    }) > 0;
-}
-
-void TimerTable::taken(const Timer* taken)
-{
-    for (Timer& tm : timers_)
-        if (&tm == taken) tm.pending = false;
-}
-
-void TimerTable::dropThread(const Thread* t)
-{
-    std::erase_if(timers_, [t](const Timer& tm) { return tm.thread == t; });
-}
-
-void TimerTable::dropWindow(u32 hwnd)
-{
-    std::erase_if(timers_, [hwnd](const Timer& tm) { return tm.hwnd == hwnd; });
-}
-
-void Server::fireTimers() { timers.fire(now); }
-
 int64_t Server::nextDeadline() const
 {
     int64_t best = -1;
     auto consider = [&best](int64_t d) {
         if (d >= 0 && (best < 0 || d < best)) best = d;
     };
-    consider(timers.nextDue());
     for (const auto& [tid, t] : processes.threads()) {
         if (t->wait.kind == WaitKind::None) continue;
         if (t->wait.kind == WaitKind::Send && !t->outgoing.empty())
@@ -133,8 +58,10 @@ bool Server::quiescent(std::string* busy) const
         }
     for (const auto& [tid, t] : processes.threads()) {
         const u32 pid = t->process->pid;
-        if (!t->connection || !t->connection->blocked) return say("thread", tid, " is running", pid);
+        if (!t->connection) return say("thread", tid, " is running", pid);
         if (!t->connection->in.empty()) return say("thread", tid, " has requests waiting", pid);
+        if (t->wait.kind == WaitKind::Idle) continue;   // its GetMessage stands
+        if (!t->connection->blocked) return say("thread", tid, " is running", pid);
         if (t->wait.kind == WaitKind::None) return say("thread", tid, " waits for nothing", pid);
     }
     return true;
@@ -186,7 +113,6 @@ void Server::stepClock()
         if (d >= 0 && d <= target) {
             if (d > now) now = d;
             publishClock();
-            fireTimers();
             checkWaits();
             continue;   // whatever woke must settle before the clock moves again
         }
@@ -202,29 +128,6 @@ void Server::stepClock()
 }
 
 // ---- requests ---------------------------------------------------------------------------------
-
-void Server::onSetTimer(Connection* c, SetTimer& req)
-{
-    SetTimer::Reply r;
-    Thread* t = caller(c);
-    Window* w = req.hwnd ? window(req.hwnd) : nullptr;
-    if (!t || (req.hwnd && (!w || w->destroying))) {
-        r.error = kErrInvalidWindowHandle;
-        reply(c, r);
-        return;
-    }
-    if (w && w->thread != t) { r.error = kErrAccessDenied; reply(c, r); return; }
-    r.id = timers.set(t, req.hwnd, req.id, req.proc, std::max<u32>(req.ms, 1), now);
-    reply(c, r);
-}
-
-void Server::onKillTimer(Connection* c, KillTimer& req)
-{
-    Status r;
-    Thread* t = caller(c);
-    if (!timers.kill(t, req.hwnd, req.id)) r.error = kErrInvalidParameter;
-    reply(c, r);
-}
 
 void Server::onGetTime(Connection* c, GetTime& req)
 {
