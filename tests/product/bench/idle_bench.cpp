@@ -3,14 +3,14 @@
 // and of the server (every thread, from the kernel's scheduler statistics), the product's
 // requests to the server and its heap allocations (counted by count_shim, preloaded into every
 // device process), per device-second. The same is measured with the bar hidden and without the
-// product, for comparison, and last the floor under all of it: the same timer wakeups and
-// round trips made by two bare host processes doing nothing else. Run by hand:
+// product, for comparison, and last the floor under all of it: the same timer wakeups made by a
+// bare host process doing nothing else. Run by hand:
 // dknob_idle_bench [SECONDS].
 #include "harness.h"
 
 #include <dirent.h>
 #include <signal.h>
-#include <sys/epoll.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,60 +135,37 @@ void Measure(harness::TestDevice& device, const std::string& countDir, uint32_t 
     std::printf("\n");
 }
 
-// What the wakeups themselves cost on this machine: one host process stands for the server and
-// one for the programs. At each timer's expiry the first sends a 40-byte packet (a WM_TIMER
-// reply), the second wakes, answers (its next GetMessage), and the first wakes again to read it:
-// the pattern of a timer of a program that waits in GetMessage, with no other work. The timers
-// are the shell's 500 ms poll and, with the product, its 500 ms, 1 s and 5 s ones.
-void MeasureFloor(int seconds, bool withProduct, const char* what)
+// What the wakeups themselves cost on this machine: a bare host process that wakes when each of
+// the product's timers (500 ms, 1 s and 5 s) goes off and does nothing else, as the product's
+// thread does when none of them finds anything changed (its timers are its own, so the server
+// does not wake for them).
+void MeasureFloor(int seconds)
 {
-    int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
-        throw harness::Failure("socketpair failed");
     const pid_t program = fork();
     if (program == 0) {
-        close(pair[0]);
-        char packet[40];
-        while (recv(pair[1], packet, sizeof packet, MSG_WAITALL) == ssize_t(sizeof packet))
-            if (send(pair[1], packet, sizeof packet, 0) != ssize_t(sizeof packet)) break;
-        _exit(0);
-    }
-    close(pair[1]);
-    const int epoll = epoll_create1(EPOLL_CLOEXEC);
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    epoll_ctl(epoll, EPOLL_CTL_ADD, pair[0], &ev);
-    using Clock = std::chrono::steady_clock;
-    std::vector<std::chrono::milliseconds> periods = {std::chrono::milliseconds(500)};
-    if (withProduct)
-        for (int ms : {500, 1000, 5000}) periods.push_back(std::chrono::milliseconds(ms));
-    const Clock::time_point start = Clock::now();
-    std::vector<Clock::time_point> due;
-    for (size_t i = 0; i < periods.size(); ++i)
-        due.push_back(start + periods[i] + std::chrono::milliseconds(37 * int(i)));
-    const uint64_t s0 = CpuNs(uint32_t(getpid())), p0 = CpuNs(uint32_t(program));
-    const Clock::time_point end = start + std::chrono::seconds(seconds);
-    char packet[40] = {};
-    while (Clock::now() < end) {
-        const size_t next = size_t(std::min_element(due.begin(), due.end()) - due.begin());
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due[next] - Clock::now());
-        epoll_event got;
-        if (epoll_wait(epoll, &got, 1, int(std::max<int64_t>(0, wait.count()))) > 0) {
-            if (recv(pair[0], packet, sizeof packet, MSG_WAITALL) != ssize_t(sizeof packet)) break;
-            continue;
+        using Clock = std::chrono::steady_clock;
+        const std::chrono::milliseconds periods[] = {std::chrono::milliseconds(500),
+                                                     std::chrono::milliseconds(1000),
+                                                     std::chrono::milliseconds(5000)};
+        const Clock::time_point start = Clock::now();
+        Clock::time_point due[3];
+        for (int i = 0; i < 3; ++i) due[i] = start + periods[i] + std::chrono::milliseconds(37 * i);
+        for (;;) {
+            const int next = int(std::min_element(due, due + 3) - due);
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due[next] - Clock::now());
+            poll(nullptr, 0, int(std::max<int64_t>(0, wait.count())));
+            if (Clock::now() >= due[next]) due[next] += periods[next];
         }
-        if (Clock::now() < due[next]) continue;
-        due[next] += periods[next];
-        if (send(pair[0], packet, sizeof packet, 0) != ssize_t(sizeof packet)) break;
     }
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    const uint64_t s1 = CpuNs(uint32_t(getpid())), p1 = CpuNs(uint32_t(program));
-    close(pair[0]);
-    close(epoll);
+    const uint64_t p0 = CpuNs(uint32_t(program));
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const uint64_t p1 = CpuNs(uint32_t(program));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    kill(program, SIGKILL);
     waitpid(program, nullptr, 0);
-    const double programUs = double(p1 - p0) / 1000 / elapsed, serverUs = double(s1 - s0) / 1000 / elapsed;
-    std::printf("%-34s cpu_us_per_s program %7.1f server %7.1f total %7.1f\n", what, programUs,
-                serverUs, programUs + serverUs);
+    std::printf("%-34s cpu_us_per_s program %7.1f\n", "floor: the product's timers alone",
+                double(p1 - p0) / 1000 / elapsed);
 }
 
 }  // namespace
@@ -236,8 +213,7 @@ int main(int argc, char** argv)
         toggle();
         if (barShown()) throw harness::Failure("the bar did not hide");
         Measure(device, countDir, product, seconds, "ten programs, bar hidden");
-        MeasureFloor(seconds, false, "floor: the shell's timer alone");
-        MeasureFloor(seconds, true, "floor: the shell's and the product's");
+        MeasureFloor(seconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "dknob_idle_bench: %s\n", e.what());
         return 1;
