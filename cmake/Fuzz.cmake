@@ -4,6 +4,9 @@
 #   ppc_add_fuzzer(NAME fuzz_res SOURCES a.cpp b.cpp INCLUDES dir1 dir2 [LIBS freetype] [RUNS 20000]
 #                  [CORPUS dir])
 # A CORPUS folder of seed inputs is copied into the build tree, where the runs add to it.
+# A target's committed seeds are a merged corpus of a long run (fuzzer -merge=1 SEEDS LONG_RUN):
+# replaying them reaches at once what thousands of mutations from nothing would, so such a
+# target's CTest run needs only a few mutations on top (RUNS 2000).
 find_program(PPC_CLANGXX NAMES clang++ clang++-14)
 
 function(ppc_add_fuzzer)
