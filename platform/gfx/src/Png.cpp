@@ -9,7 +9,7 @@
 
 namespace gfx {
 
-std::vector<uint8_t> EncodePng(const Surface& src, bool withAlpha)
+std::vector<uint8_t> EncodePng(const Surface& src, bool withAlpha, PngCompression compression)
 {
     if (src.Empty()) return {};
     const int channels = withAlpha ? 4 : 3;
@@ -28,8 +28,10 @@ std::vector<uint8_t> EncodePng(const Surface& src, bool withAlpha)
     image.width = uint32_t(src.width);
     image.height = uint32_t(src.height);
     image.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) return {};
+    if (compression == PngCompression::Fast) image.flags |= PNG_IMAGE_FLAG_FAST;
+    // One pass into a buffer of the largest size the image can take: asked for the size first,
+    // libpng would compress the whole image twice.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     std::vector<uint8_t> out(size);
     if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr)) {
         png_image_free(&image);
@@ -39,9 +41,9 @@ std::vector<uint8_t> EncodePng(const Surface& src, bool withAlpha)
     return out;
 }
 
-bool SavePng(const std::string& path, const Surface& src, bool withAlpha)
+bool SavePng(const std::string& path, const Surface& src, bool withAlpha, PngCompression compression)
 {
-    std::vector<uint8_t> bytes = EncodePng(src, withAlpha);
+    std::vector<uint8_t> bytes = EncodePng(src, withAlpha, compression);
     if (bytes.empty()) return false;
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!f) return false;

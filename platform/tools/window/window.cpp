@@ -356,7 +356,7 @@ void EmulatorWindow::dumpFrame()
         return;
     }
     std::string temporary = options_.dump + ".tmp";
-    if (gfx::SavePng(temporary, bitmap->View()))
+    if (gfx::SavePng(temporary, bitmap->View(), false, gfx::PngCompression::Fast))
         std::rename(temporary.c_str(), options_.dump.c_str());
 }
 

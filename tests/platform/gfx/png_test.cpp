@@ -27,6 +27,11 @@ TEST(Png, RoundTripsColoursAndOptionallyAlpha)
     auto withAlpha = DecodePng(EncodePng(b.View(), true));
     ASSERT_TRUE(withAlpha);
     EXPECT_EQ(withAlpha->Get(0, 0), 0x40ABCDEFu);
+    // The fast encoding only compresses less: the pixels are the same.
+    auto fast = DecodePng(EncodePng(b.View(), true, PngCompression::Fast));
+    ASSERT_TRUE(fast);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x) ASSERT_EQ(fast->Get(x, y), b.Get(x, y));
 }
 
 TEST(Png, RejectsGarbageAndTruncation)
@@ -77,6 +82,10 @@ std::vector<uint8_t> BlankPng(uint32_t width, uint32_t height)
         nullptr);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Rows of one byte repeated compress as well without filters and at zlib's fastest level,
+    // which spares the test most of the time it would spend making the file.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
     png_write_info(png, info);
     std::vector<uint8_t> row(width, 0xFF);
     for (uint32_t y = 0; y < height; ++y) png_write_row(png, row.data());

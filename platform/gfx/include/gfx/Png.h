@@ -11,11 +11,17 @@
 
 namespace gfx {
 
+// How hard the encoder compresses: Small for files that are kept, Fast for frames written often
+// and read once (the same pixels in a somewhat larger file).
+enum class PngCompression { Small, Fast };
+
 // Encode the colour bits of a surface as an 8-bit RGB PNG (or RGBA with withAlpha, taking alpha
 // from the high byte). Empty on failure.
-std::vector<uint8_t> EncodePng(const Surface& src, bool withAlpha = false);
+std::vector<uint8_t> EncodePng(const Surface& src, bool withAlpha = false,
+                               PngCompression compression = PngCompression::Small);
 // Write EncodePng's output to a file; false if encoding or writing fails.
-bool SavePng(const std::string& path, const Surface& src, bool withAlpha = false);
+bool SavePng(const std::string& path, const Surface& src, bool withAlpha = false,
+             PngCompression compression = PngCompression::Small);
 
 // Largest PNG DecodePng accepts, per side and in all (64 MiB of pixels).
 constexpr int kMaxPngSide = 8192;
