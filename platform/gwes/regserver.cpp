@@ -13,6 +13,7 @@ static_assert(kRootKeyCount == u32(kRootCount) && kRootKeyBase == kRootHandleBas
 
 bool RegistryState::load(const std::string& path, std::string& error, std::string& defaultError)
 {
+    dropExport();
     path_ = path;
     const bool existed = access(path_.c_str(), F_OK) == 0;
     LoadResult r = store_->Load(path_);
@@ -31,6 +32,22 @@ bool RegistryState::load(const std::string& path, std::string& error, std::strin
         }
     }
     return r.ok;
+}
+
+const std::string& RegistryState::exportText()
+{
+    if (!exportMade_ || exportChanges_ != store_->ChangeCount()) {
+        exportText_ = store_->ToRegedit4();
+        exportChanges_ = store_->ChangeCount();
+        exportMade_ = true;
+    }
+    return exportText_;
+}
+
+void RegistryState::dropExport()
+{
+    std::string().swap(exportText_);
+    exportMade_ = false;
 }
 
 // Saves after changes when the schedule says, and always when forced (shutdown, reset); each
@@ -253,12 +270,13 @@ void Server::onRegRead(Connection* c, RegRead& req)
 void Server::onRegExport(Connection* c, RegExport& req)
 {
     RegExport::Reply r;
-    const std::string text = registry.store().ToRegedit4();
+    const std::string& text = registry.exportText();
     r.total = text.size();
     r.changes = registry.store().ChangeCount();
     if (req.offset < text.size())
         r.text = text.substr(size_t(req.offset), std::min<size_t>(kRegExportPage,
                                                                   text.size() - size_t(req.offset)));
+    if (req.offset + r.text.size() >= text.size()) registry.dropExport();
     reply(c, r);
 }
 

@@ -25,12 +25,19 @@ public:
     bool save(bool force, int64_t wallMs, std::string& error);
     // Wall ms until a save of the changes is due; -1 while nothing changed.
     int64_t saveDue(int64_t wallMs) const;
+    // The registry as REGEDIT4 text, made again only after a change, so that the pages of one
+    // export are cut from one text; dropExport lets it go once its last page is out.
+    const std::string& exportText();
+    void dropExport();
 
 private:
     std::unique_ptr<reg::Registry> store_ = std::make_unique<reg::Registry>();
     std::string path_;
     bool readOnly_ = false;
     reg::SaveSchedule schedule_;
+    std::string exportText_;
+    uint64_t exportChanges_ = 0;
+    bool exportMade_ = false;
 };
 
 }  // namespace gwes
