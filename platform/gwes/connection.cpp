@@ -306,7 +306,7 @@ void AppendPacket(Connection* c, u16 op, u16 flags, const std::vector<uint8_t>& 
 void Server::flush(Connection* c)
 {
     // What a reply tells of may be read in the status page as soon as the reply is heard.
-    publishView();
+    view.publish(*this);
     // The client drains sent messages after a call only when told some wait: what the request
     // caused is queued by now, so the last reply says so if it has not gone yet.
     if (c->thread && !c->thread->incoming.empty() && c->lastReply != SIZE_MAX &&
@@ -367,7 +367,7 @@ void Server::handlePacket(Connection* c, u16 op, const uint8_t* body, size_t siz
     if (c->thread && c->thread->wait.kind == WaitKind::Idle) c->thread->wait = ThreadWait{};
     // What clients keep from the status page changes only through these; the change is counted
     // before the reply goes out.
-    if (info->effect == Effect::Kept) changed();
+    if (info->effect == Effect::Kept) view.changed();
     bool ok = false;
     switch (o) {
 #define GWES_OP(Name, number, who, effect) \
@@ -398,7 +398,7 @@ void Server::onHello(Connection* c, Hello& req)
     r.virtualTime = virtualTime;
     r.fsRoot = fsRoot;
     r.framebuffer = framebufferPath;
-    r.statusPage = statusPath;
+    r.statusPage = view.path();
     if (req.token == kControlToken) {
         c->control = true;
     } else {

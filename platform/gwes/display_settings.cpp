@@ -118,7 +118,7 @@ void Server::onOrientation(Connection* c, Orientation& req)
             r.error = kErrNotSupported;
         } else {
             const int width = display.width(), height = display.height();
-            publishScreen();
+            view.publishScreen(display);
             const u64 size = u64(u16(width)) | (u64(u16(height)) << 16);
             std::vector<Window*> tops(windows.topLevel().begin(), windows.topLevel().end());
             fitFullScreenWindows(tops, oldArea);
@@ -170,7 +170,7 @@ void Server::onWorkArea(Connection* c, WorkArea& req)
         if (!display.setWorkArea(area)) {
             r.error = kErrInvalidParameter;
         } else {
-            publishScreen();
+            view.publishScreen(display);
             if (req.sendChange) {
                 std::vector<Window*> tops(windows.topLevel().begin(), windows.topLevel().end());
                 for (Window* w : tops) notify(w, kWmSettingChange, kSpiSetWorkArea, 0);

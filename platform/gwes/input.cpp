@@ -93,7 +93,7 @@ void Server::key(u8 vk, u8 scan, u32 flags)
         return;
     }
     bool wasDown = input.setKey(vk, up);
-    viewDirty = true;
+    view.stale();
 
     Thread* t = inputThread();
     if (!t) return;

@@ -11,7 +11,7 @@ void Server::onPowerStatus(Connection* c, PowerStatus& req)
 void Server::onSetPower(Connection* c, SetPower& req)
 {
     power.setSupply(req.power);
-    viewDirty = true;
+    view.stale();
     reply(c, Status{});
 }
 

@@ -102,7 +102,7 @@ Process* Server::spawn(const Text& image, const Text& commandLine, u32& error)
     p->pidfd = int(syscall(SYS_pidfd_open, pid, 0));
     if (p->pidfd >= 0) connections.watchProcess(p->pidfd, u32(pid));
     Process* raw = processes.add(std::move(p));
-    viewDirty = true;
+    view.stale();
     log("started %s as %d", arg0.c_str(), pid);
     return raw;
 }
@@ -126,7 +126,7 @@ void Server::onProcessExit(Process* p, int status)
     log("%s (%u) ended with exit code %u", base::Utf16ToUtf8(p->image).c_str(), p->pid, p->exitCode);
     cleanupProcess(p);
     // pruned by the loop: callers may be walking the process table
-    changed();
+    view.changed();
 }
 
 void ProcessTable::prune(const std::set<u32>& held)
@@ -223,7 +223,7 @@ Thread* Server::attachThread(Connection* c, const Hello& hello, u32& error)
     c->thread = t.get();
     processes.addThread(t.get());
     p->state = ProcessState::Running;
-    viewDirty = true;
+    view.stale();
     p->threads.push_back(std::move(t));
     return c->thread;
 }
@@ -258,7 +258,7 @@ void Server::detachThread(Thread* t)
     ended->ended = true;
     ended->exitCode = t->exitCodeSet ? t->exitCode : t->process->exitCode;
     processes.removeThread(t->tid);
-    changed();
+    view.changed();
     Process* p = t->process;
     std::erase_if(p->threads, [t](const std::unique_ptr<Thread>& x) { return x.get() == t; });
 }
@@ -286,8 +286,8 @@ void Server::softReset()
     setScreenOn(true);
     // The shell that boots again sets the work area when it places its taskbar.
     display.resetWorkArea();
-    publishScreen();
-    changed();
+    view.publishScreen(display);
+    view.changed();
     bootShell();
 }
 

@@ -73,7 +73,7 @@ bool Server::loadRegistry(std::string& error)
     std::string defaultError;
     const bool ok = registry.load(deviceDir + "/registry.reg", error, defaultError);
     if (!defaultError.empty()) log("the default registry does not parse: %s", defaultError.c_str());
-    registryTreeChanged();
+    view.registryTreeChanged();
     return ok;
 }
 
@@ -103,7 +103,7 @@ void Server::onRegOpen(Connection* c, RegOpen& req)
     bool created = false;
     KeyId id = req.create ? registry.store().Create(parent, req.subKey, &created, &why)
                           : registry.store().Open(parent, req.subKey, &why);
-    if (created) registryTreeChanged();
+    if (created) view.registryTreeChanged();
     if (!id) {
         r.error = u32(why == RegStatus::Ok ? RegStatus::NotFound : why);
     } else {
@@ -163,7 +163,7 @@ void Server::onRegSetValue(Connection* c, RegSetValue& req)
         if (req.name.size() > kMaxWrittenValueNameLength) r.error = kErrInvalidParameter;
         else r.error = u32(registry.store().SetValue(id, ValueName(req.name), req.type, req.data));
     }
-    if (!r.error) registryKeyChanged(id);
+    if (!r.error) view.registryKeyChanged(id);
     reply(c, r);
 }
 
@@ -173,7 +173,7 @@ void Server::onRegDeleteValue(Connection* c, RegDeleteValue& req)
     KeyId id;
     if (!(r.error = KeyError(this, req.key, id)))
         r.error = u32(registry.store().DeleteValue(id, ValueName(req.name)));
-    if (!r.error) registryKeyChanged(id);
+    if (!r.error) view.registryKeyChanged(id);
     reply(c, r);
 }
 
@@ -184,7 +184,7 @@ void Server::onRegDeleteKey(Connection* c, RegDeleteKey& req)
     if (!(r.error = KeyError(this, req.key, id))) {
         if (req.subKey.empty()) r.error = kErrInvalidParameter;   // a key is deleted by name
         else r.error = u32(registry.store().DeleteKey(id, req.subKey));
-        if (!r.error) registryTreeChanged();
+        if (!r.error) view.registryTreeChanged();
     }
     reply(c, r);
 }
@@ -236,7 +236,7 @@ void Server::onRegQueryInfo(Connection* c, RegQueryInfo& req)
 void Server::onRegRead(Connection* c, RegRead& req)
 {
     RegRead::Reply r;
-    r.tree = registryTreeCount();
+    r.tree = view.registryTreeCount();
     if (req.root < kRootKeyBase || req.root >= kRootKeyBase + kRootCount) {
         r.error = kErrInvalidHandle;
         reply(c, r);
@@ -251,7 +251,7 @@ void Server::onRegRead(Connection* c, RegRead& req)
         return;
     }
     r.key = id;
-    r.keyGeneration = registryKeyCount(id);
+    r.keyGeneration = view.registryKeyCount(id);
     size_t bytes = 0;
     ValueView v;
     r.complete = 1;

@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <sys/epoll.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,25 +58,9 @@ bool Server::start(std::string& error)
         zoneMinutes = int(local.tm_gmtoff / 60);
     }
 
-    statusPath = deviceDir + "/run/status";
-    int sfd = open(statusPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (sfd < 0 || ftruncate(sfd, kStatusPageSize) != 0) {
-        error = "cannot create " + statusPath;
-        return false;
-    }
-    void* page = mmap(nullptr, kStatusPageSize, PROT_READ | PROT_WRITE, MAP_SHARED, sfd, 0);
-    close(sfd);
-    if (page == MAP_FAILED) {
-        error = "cannot map " + statusPath;
-        return false;
-    }
-    status = static_cast<StatusPage*>(page);
-    status->virtualTime = virtualTime;
-    status->monoBase = monoBase;
-    status->generation = 1;
-    status->tick = 0;
-    publishScreen();
-    __atomic_store_n(&status->magic, kStatusMagic, __ATOMIC_RELEASE);
+    if (!view.open(deviceDir + "/run/status", virtualTime, monoBase, error)) return false;
+    view.publishScreen(display);
+    view.ready();
 
     ensureDisplay();   // the framebuffer exists before any window shows
 
@@ -174,7 +156,6 @@ Server::~Server()
 {
     for (auto& [pid, p] : processes.all())
         if (p->pidfd >= 0) close(p->pidfd);
-    if (status) munmap(status, kStatusPageSize);
 }
 
 }  // namespace gwes

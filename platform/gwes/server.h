@@ -18,6 +18,7 @@
 #include "queue.h"
 #include "regserver.h"
 #include "trace.h"
+#include "view.h"
 #include "window.h"
 
 #include "gfx/Region.h"
@@ -86,29 +87,11 @@ struct Server {
     SystemColours sysColors;
     RegistryState registry;
 
-    // The status page clients map (see protocol.h).
-    std::string statusPath;
-    StatusPage* status = nullptr;
-    void changed()
-    {
-        viewDirty = true;
-        if (status) __atomic_add_fetch(&status->generation, 1, __ATOMIC_RELEASE);
-    }
-    // The shared view (view.cpp): written before any reply leaves once something changed.
-    bool viewDirty = true;
-    u32 viewProcessSlots[kViewProcesses] = {};
-    u32 viewWindowSlots[kViewWindows] = {};   // the window each slot is for
-    u64 viewWalk = 0, topLevelWalked = 0;     // walks numbering sibling lists (view.cpp)
-    u32 viewPublished[kViewWindows] = {};     // the window each slot shows
-    static u32 viewSlotOf(u32 hwnd) { return (hwnd >> 1) % kViewWindows; }
-    void publishWindows();
-    void publishView();
-    void publishScreen();   // the screen's size and orientation
-    void registryTreeChanged();
-    void registryKeyChanged(u32 key);
-    u64 registryTreeCount() const;
-    u32 registryKeyCount(u32 key) const;
-    void publishClock() { if (status) __atomic_store_n(&status->tick, now, __ATOMIC_RELEASE); }
+    // The status page clients map, and the shared view it holds.
+    View view;
+    // Set by the clock's requests (clock.cpp) for the view: its publish takes it as stale().
+    bool viewDirty = false;
+    void publishClock() { view.publishTick(now); }
 
     TraceTaps tracers;   // the connections that watch the trace
 

@@ -68,7 +68,7 @@ void Server::onTrace(Connection* c, Trace& req)
 // Threads say which WM_TIMER they took only while someone listens.
 void Server::publishTracers()
 {
-    if (status) __atomic_store_n(&status->tracers, u32(tracers.count()), __ATOMIC_RELEASE);
+    view.publishTracers(u32(tracers.count()));
 }
 
 // A message the thread made itself: shown as delivered, without the request that tells of it.

@@ -1,7 +1,12 @@
-// The shared view: what the status page tells clients of the registry and the process table, so
-// that their reads need no request. Everything here is written before the reply to the request
-// that made the change leaves (see flush), and each record under its seqlock.
+// The shared view: what the status page tells clients of the windows, the processes and the
+// registry, so that their reads need no request. Everything here is written before the reply to
+// the request that made the change leaves (see flush), and each record under its seqlock.
+#include "view.h"
 #include "server.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -33,38 +38,94 @@ template <class R> void Publish(R& slot, const R& record)
 
 }  // namespace
 
-void Server::registryTreeChanged()
+View::~View()
 {
-    if (status) __atomic_add_fetch(&status->registryTree, 1, __ATOMIC_RELEASE);
+    if (status_) munmap(status_, kStatusPageSize);
 }
 
-void Server::registryKeyChanged(u32 key)
+bool View::open(const std::string& path, bool virtualTime, int64_t monoBase, std::string& error)
 {
-    if (status) __atomic_add_fetch(&status->registryKeys[key % kViewRegistryKeys], 1,
-                                   __ATOMIC_RELEASE);
+    path_ = path;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ftruncate(fd, kStatusPageSize) != 0) {
+        if (fd >= 0) close(fd);
+        error = "cannot create " + path;
+        return false;
+    }
+    void* page = mmap(nullptr, kStatusPageSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (page == MAP_FAILED) {
+        error = "cannot map " + path;
+        return false;
+    }
+    status_ = static_cast<StatusPage*>(page);
+    status_->virtualTime = virtualTime;
+    status_->monoBase = monoBase;
+    status_->generation = 1;
+    status_->tick = 0;
+    return true;
 }
 
-u64 Server::registryTreeCount() const
+void View::ready()
 {
-    return status ? __atomic_load_n(&status->registryTree, __ATOMIC_RELAXED) : 0;
+    if (status_) __atomic_store_n(&status_->magic, kStatusMagic, __ATOMIC_RELEASE);
 }
 
-u32 Server::registryKeyCount(u32 key) const
+void View::changed()
 {
-    return status ? __atomic_load_n(&status->registryKeys[key % kViewRegistryKeys],
-                                    __ATOMIC_RELAXED)
-                  : 0;
+    dirty_ = true;
+    if (status_) __atomic_add_fetch(&status_->generation, 1, __ATOMIC_RELEASE);
 }
 
-void Server::publishWindows()
+void View::publishTick(int64_t now)
 {
+    if (status_) __atomic_store_n(&status_->tick, now, __ATOMIC_RELEASE);
+}
+
+void View::publishTracers(u32 count)
+{
+    if (status_) __atomic_store_n(&status_->tracers, count, __ATOMIC_RELEASE);
+}
+
+void View::registryTreeChanged()
+{
+    if (status_) __atomic_add_fetch(&status_->registryTree, 1, __ATOMIC_RELEASE);
+}
+
+void View::registryKeyChanged(u32 key)
+{
+    if (status_) __atomic_add_fetch(&status_->registryKeys[key % kViewRegistryKeys], 1,
+                                    __ATOMIC_RELEASE);
+}
+
+u64 View::registryTreeCount() const
+{
+    return status_ ? __atomic_load_n(&status_->registryTree, __ATOMIC_RELAXED) : 0;
+}
+
+u32 View::registryKeyCount(u32 key) const
+{
+    return status_ ? __atomic_load_n(&status_->registryKeys[key % kViewRegistryKeys],
+                                     __ATOMIC_RELAXED)
+                   : 0;
+}
+
+bool View::slotTaken(u32 hwnd, const WindowTree& windows) const
+{
+    const u32 holder = windowSlots_[slotOf(hwnd)];
+    return holder && windows.contains(holder);
+}
+
+void View::publishWindows(Server& s)
+{
+    const WindowTree& windows = s.windows;
     // Slots of windows that are gone are free again; a window without a slot takes its own once
     // it is free.
     for (u32 i = 0; i < kViewWindows; ++i)
-        if (viewWindowSlots[i] && !windows.contains(viewWindowSlots[i])) viewWindowSlots[i] = 0;
+        if (windowSlots_[i] && !windows.contains(windowSlots_[i])) windowSlots_[i] = 0;
     u32 unpublished = 0;
     for (const auto& [hwnd, w] : windows.all()) {
-        u32& owner = viewWindowSlots[viewSlotOf(hwnd)];
+        u32& owner = windowSlots_[slotOf(hwnd)];
         if (!owner) owner = hwnd;
         if (owner != hwnd) ++unpublished;
     }
@@ -72,10 +133,10 @@ void Server::publishWindows()
     // Where each window stands among its siblings, found by one walk of each list this publish
     // needs: a search of the list for every slot would cost slots x siblings, and a device may
     // hold tens of thousands of top-level windows.
-    const u64 walk = ++viewWalk;
-    auto links = [this, walk](const Window* w, u32& next, u32& prev) {
+    const u64 walk = ++walk_;
+    auto links = [&windows, this, walk](const Window* w, u32& next, u32& prev) {
         const std::vector<Window*>& list = w->parent ? w->parent->children : windows.topLevel();
-        u64& walked = w->parent ? w->parent->childrenWalked : topLevelWalked;
+        u64& walked = w->parent ? w->parent->childrenWalked : topLevelWalked_;
         if (walked != walk) {
             for (size_t i = 0; i < list.size(); ++i) list[i]->siblingIndex = i;
             walked = walk;
@@ -88,9 +149,9 @@ void Server::publishWindows()
     // Records are compared with what their slots hold; only the slots that change are written.
     std::vector<std::pair<u32, ViewWindow>> changes;
     for (u32 i = 0; i < kViewWindows; ++i) {
-        if (!viewWindowSlots[i] && !viewPublished[i]) continue;
+        if (!windowSlots_[i] && !published_[i]) continue;
         ViewWindow v{};
-        if (const Window* w = viewWindowSlots[i] ? window(viewWindowSlots[i]) : nullptr) {
+        if (const Window* w = windowSlots_[i] ? s.window(windowSlots_[i]) : nullptr) {
             // From the window itself, not through describe(): this runs for every slot on
             // every publish, and copying each name and title would dominate it.
             v.hwnd = w->hwnd;
@@ -106,13 +167,13 @@ void Server::publishWindows()
             v.classStyle = w->classStyle;
             v.id = w->id;
             v.userData = w->userData;
-            const RectI sr = screenRect(w), cr = clientRect(w);
+            const RectI sr = s.screenRect(w), cr = s.clientRect(w);
             v.window[0] = sr.left, v.window[1] = sr.top;
             v.window[2] = sr.right, v.window[3] = sr.bottom;
             v.client[0] = cr.left, v.client[1] = cr.top;
             v.client[2] = cr.right, v.client[3] = cr.bottom;
-            v.visible = isVisible(w);
-            v.enabled = isEnabled(w);
+            v.visible = s.isVisible(w);
+            v.enabled = s.isEnabled(w);
             v.destroying = w->destroying;
             v.classLength = u16(std::min<size_t>(w->className.size(), 0xFFFF));
             v.textLength = u16(std::min<size_t>(w->text.size(), 0xFFFF));
@@ -120,25 +181,25 @@ void Server::publishWindows()
                         std::min<size_t>(w->className.size(), kViewClassChars) * 2);
             std::memcpy(v.text, w->text.data(), std::min<size_t>(w->text.size(), kViewTextChars) * 2);
         }
-        const ViewWindow& slot = status->windows[i];
+        const ViewWindow& slot = status_->windows[i];
         if (std::memcmp(reinterpret_cast<const uint8_t*>(&slot) + 4,
                         reinterpret_cast<const uint8_t*>(&v) + 4, sizeof(ViewWindow) - 4) != 0)
             changes.emplace_back(i, v);
-        viewPublished[i] = v.hwnd;
+        published_[i] = v.hwnd;
     }
     const u32 first = windows.topLevel().empty() ? 0 : windows.topLevel().front()->hwnd;
-    if (changes.empty() && status->firstTopLevel == first && status->unpublished == unpublished)
+    if (changes.empty() && status_->firstTopLevel == first && status_->unpublished == unpublished)
         return;
-    BeginWrite(status->windowsSeq);
-    __atomic_store_n(&status->firstTopLevel, first, __ATOMIC_RELAXED);
-    __atomic_store_n(&status->unpublished, unpublished, __ATOMIC_RELAXED);
-    for (const auto& [i, v] : changes) Publish(status->windows[i], v);
-    EndWrite(status->windowsSeq);
+    BeginWrite(status_->windowsSeq);
+    __atomic_store_n(&status_->firstTopLevel, first, __ATOMIC_RELAXED);
+    __atomic_store_n(&status_->unpublished, unpublished, __ATOMIC_RELAXED);
+    for (const auto& [i, v] : changes) Publish(status_->windows[i], v);
+    EndWrite(status_->windowsSeq);
 }
 
-void Server::publishScreen()
+void View::publishScreen(const DisplayState& display)
 {
-    if (!status) return;
+    if (!status_) return;
     ViewScreen screen{};
     screen.width = display.width();
     screen.height = display.height();
@@ -147,24 +208,28 @@ void Server::publishScreen()
     screen.workArea[1] = display.workArea().top;
     screen.workArea[2] = display.workArea().right;
     screen.workArea[3] = display.workArea().bottom;
-    Publish(status->screen, screen);
+    Publish(status_->screen, screen);
 }
 
-void Server::publishView()
+void View::publish(Server& s)
 {
-    if (!status || !viewDirty) return;
-    viewDirty = false;
-    publishWindows();
+    if (s.viewDirty) {
+        dirty_ = true;
+        s.viewDirty = false;
+    }
+    if (!status_ || !dirty_) return;
+    dirty_ = false;
+    publishWindows(s);
 
     ViewInput inputView{};
-    inputView.foreground = windows.foreground();
-    inputView.capture = windows.capture();
+    inputView.foreground = s.windows.foreground();
+    inputView.capture = s.windows.capture();
     for (int vk = 0; vk < 256; ++vk)
-        inputView.keys[vk] = u8((input.down(u8(vk)) ? 1 : 0) | (input.toggled(u8(vk)) ? 2 : 0));
-    inputView.desktop = windows.desktop();
-    Publish(status->input, inputView);
+        inputView.keys[vk] = u8((s.input.down(u8(vk)) ? 1 : 0) | (s.input.toggled(u8(vk)) ? 2 : 0));
+    inputView.desktop = s.windows.desktop();
+    Publish(status_->input, inputView);
 
-    const PowerRecord& supply = power.supply();
+    const PowerRecord& supply = s.power.supply();
     ViewPower powerView{};
     powerView.acLineStatus = supply.acLineStatus;
     powerView.batteryFlag = supply.batteryFlag;
@@ -173,23 +238,28 @@ void Server::publishView()
     powerView.backupPercent = supply.backupPercent;
     powerView.batteryLifeTime = supply.batteryLifeTime;
     powerView.batteryFullLifeTime = supply.batteryFullLifeTime;
-    Publish(status->power, powerView);
+    Publish(status_->power, powerView);
 
     ViewClock clock{};
-    clock.zoneMinutes = zoneMinutes;
-    clock.utcBase = utcBase;
-    clock.clock24 = clock24;
-    Publish(status->clock, clock);
+    clock.zoneMinutes = s.zoneMinutes;
+    clock.utcBase = s.utcBase;
+    clock.clock24 = s.clock24;
+    Publish(status_->clock, clock);
 
+    publishProcesses(s);
+}
+
+void View::publishProcesses(Server& s)
+{
     // The process table: running processes first, then the most recently started of those that
     // have ended, as many as fit.
     std::vector<const Process*> shown;
-    for (const auto& [pid, p] : processes.all())
+    for (const auto& [pid, p] : s.processes.all())
         if (p->state != ProcessState::Exited) shown.push_back(p.get());
-    const std::vector<u32>& starts = processes.starts();
+    const std::vector<u32>& starts = s.processes.starts();
     for (auto it = starts.rbegin(); it != starts.rend() &&
                                            shown.size() < kViewProcesses; ++it) {
-        const Process* p = findProcess(*it);
+        const Process* p = s.processes.find(*it);
         if (p && p->state == ProcessState::Exited) shown.push_back(p);
     }
     if (shown.size() > kViewProcesses) shown.resize(kViewProcesses);
@@ -200,22 +270,22 @@ void Server::publishView()
     for (const Process* p : shown) {
         u32 slot = kViewProcesses;
         for (u32 i = 0; i < kViewProcesses; ++i)
-            if (viewProcessSlots[i] == p->pid) slot = i;
+            if (processSlots_[i] == p->pid) slot = i;
         if (slot == kViewProcesses) { placed.push_back(p); continue; }
         kept[slot] = true;
     }
     for (u32 i = 0; i < kViewProcesses; ++i)
-        if (!kept[i]) viewProcessSlots[i] = 0;
+        if (!kept[i]) processSlots_[i] = 0;
     for (const Process* p : placed)
         for (u32 i = 0; i < kViewProcesses; ++i)
-            if (!viewProcessSlots[i]) {
-                viewProcessSlots[i] = p->pid;
+            if (!processSlots_[i]) {
+                processSlots_[i] = p->pid;
                 kept[i] = true;
                 break;
             }
     for (u32 i = 0; i < kViewProcesses; ++i) {
         ViewProcess record{};
-        if (const Process* p = viewProcessSlots[i] ? findProcess(viewProcessSlots[i]) : nullptr) {
+        if (const Process* p = processSlots_[i] ? s.processes.find(processSlots_[i]) : nullptr) {
             record.pid = p->pid;
             record.state = p->state == ProcessState::Starting  ? kProcessStarting
                            : p->state == ProcessState::Running ? kProcessRunning
@@ -225,7 +295,7 @@ void Server::publishView()
             std::memcpy(record.image, p->image.data(),
                         std::min<size_t>(p->image.size(), kViewImageChars) * sizeof(char16_t));
         }
-        Publish(status->processes[i], record);
+        Publish(status_->processes[i], record);
     }
 }
 

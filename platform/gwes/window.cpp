@@ -266,10 +266,7 @@ void Server::onCreateWindow(Connection* c, CreateWindow& req)
         return;
     }
     auto w = std::make_unique<Window>();
-    w->hwnd = windows.newHandle([this](u32 hwnd) {
-        const u32 holder = viewWindowSlots[viewSlotOf(hwnd)];
-        return holder && windows.contains(holder);
-    });
+    w->hwnd = windows.newHandle([this](u32 hwnd) { return view.slotTaken(hwnd, windows); });
     w->thread = t;
     w->className = req.className;
     w->text = req.text.substr(0, 32767);
