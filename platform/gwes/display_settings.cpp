@@ -135,33 +135,6 @@ void Server::onOrientation(Connection* c, Orientation& req)
     reply(c, r);
 }
 
-// As Windows Mobile does on a turn: every full-screen top-level window (its top, left and right
-// at or outside the work area's edges) takes the turned work area, keeping its distance from each
-// edge (a window that leaves room at the bottom for its soft-key bar still does). Its own thread
-// moves it, so it hears WM_WINDOWPOSCHANGED and WM_SIZE, and before the turn's WM_SETTINGCHANGE:
-// a program that lays itself out on that has the last word. The shell's windows are left to the
-// shell, which lays them out itself.
-void Server::fitFullScreenWindows(const std::vector<Window*>& tops, const RectI& oldArea)
-{
-    const Window* desktop = window(windows.desktop());
-    const Process* shell = desktop && desktop->thread ? desktop->thread->process : nullptr;
-    for (Window* w : tops) {
-        if (w->destroying || !w->thread || (shell && w->thread->process == shell)) continue;
-        const RectI r = w->rect;
-        if (r.left > oldArea.left || r.top > oldArea.top || r.right < oldArea.right) continue;
-        const RectI& workArea = display.workArea();
-        const int left = workArea.left - (oldArea.left - r.left);
-        const int top = workArea.top - (oldArea.top - r.top);
-        const int right = workArea.right + (r.right - oldArea.right);
-        const int bottom = std::max(top, workArea.bottom + (r.bottom - oldArea.bottom));
-        if (left == r.left && top == r.top && right == r.right && bottom == r.bottom) continue;
-        const u64 packed = u64(u16(int16_t(left))) | (u64(u16(int16_t(top))) << 16) |
-                           (u64(u16(int16_t(right - left))) << 32) |
-                           (u64(u16(int16_t(bottom - top))) << 48);
-        notify(w, kWmSysSetWindowPos, packed, u64(kSwpNoZOrder | kSwpNoActivate) << 32);
-    }
-}
-
 void Server::onWorkArea(Connection* c, WorkArea& req)
 {
     WorkArea::Reply r;

@@ -232,23 +232,7 @@ Thread* Server::attachThread(Connection* c, const Hello& hello, u32& error)
 void Server::detachThread(Thread* t)
 {
     t->connection = nullptr;
-    std::vector<u32> owned;
-    for (u32 h : t->windows())
-        if (Window* w = window(h); w && !w->parent) owned.push_back(h);
-    for (u32 h : t->windows())
-        if (Window* w = window(h); w && w->parent && w->parent->thread != t) owned.push_back(h);
-    for (u32 top : owned) {
-        Window* w = window(top);
-        if (!w) continue;   // already gone with an ancestor
-        std::vector<u32> order;
-        destroySubtree(w, order);
-        // Windows of other threads inside the subtree (children in the shell's taskbar, say)
-        // hear that they are gone.
-        for (u32 h : order)
-            if (Window* d = window(h); d && d->thread != t) notify(d, kWmDestroy, 0, 0);
-        for (auto it = order.rbegin(); it != order.rend(); ++it)
-            if (Window* d = window(*it)) freeWindow(d);
-    }
+    destroyWindowsOf(t);
     failSendsTo(t);
     failSendsFrom(t);
     releaseMutexesOf(t);

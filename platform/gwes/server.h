@@ -158,6 +158,7 @@ struct Server {
     Window* hitTest(int x, int y);
     Window* hitTestIn(Window* w, int x, int y);
     void destroySubtree(Window* w, std::vector<u32>& order);
+    void destroyWindowsOf(Thread* t);   // its thread ended
     void freeWindow(Window* w);
     void setForeground(Window* w, bool click);
     void activateNextAfter(Window* w);

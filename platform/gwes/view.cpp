@@ -118,7 +118,7 @@ bool View::slotTaken(u32 hwnd, const WindowTree& windows) const
 
 void View::publishWindows(Server& s)
 {
-    const WindowTree& windows = s.windows;
+    WindowTree& windows = s.windows;
     // Slots of windows that are gone are free again; a window without a slot takes its own once
     // it is free.
     for (u32 i = 0; i < kViewWindows; ++i)
@@ -130,22 +130,7 @@ void View::publishWindows(Server& s)
         if (owner != hwnd) ++unpublished;
     }
 
-    // Where each window stands among its siblings, found by one walk of each list this publish
-    // needs: a search of the list for every slot would cost slots x siblings, and a device may
-    // hold tens of thousands of top-level windows.
-    const u64 walk = ++walk_;
-    auto links = [&windows, this, walk](const Window* w, u32& next, u32& prev) {
-        const std::vector<Window*>& list = w->parent ? w->parent->children : windows.topLevel();
-        u64& walked = w->parent ? w->parent->childrenWalked : topLevelWalked_;
-        if (walked != walk) {
-            for (size_t i = 0; i < list.size(); ++i) list[i]->siblingIndex = i;
-            walked = walk;
-        }
-        const size_t at = w->siblingIndex;
-        if (at >= list.size() || list[at] != w) { next = prev = 0; return; }
-        next = at + 1 < list.size() ? list[at + 1]->hwnd : 0;
-        prev = at > 0 ? list[at - 1]->hwnd : 0;
-    };
+    const u64 walk = ++walk_;   // the windows may have moved since the last publish
     // Records are compared with what their slots hold; only the slots that change are written.
     std::vector<std::pair<u32, ViewWindow>> changes;
     for (u32 i = 0; i < kViewWindows; ++i) {
@@ -159,7 +144,7 @@ void View::publishWindows(Server& s)
             v.owner = w->owner;
             v.pid = w->thread ? w->thread->process->pid : 0;
             v.tid = w->thread ? w->thread->tid : 0;
-            links(w, v.next, v.prev);
+            s.windows.neighbours(w, walk, v.next, v.prev);
             v.child = w->children.empty() ? 0 : w->children.front()->hwnd;
             v.lastChild = w->children.empty() ? 0 : w->children.back()->hwnd;
             v.style = w->style;

@@ -65,7 +65,7 @@ private:
     u32 processSlots_[kViewProcesses] = {};
     u32 windowSlots_[kViewWindows] = {};   // the window each slot is for
     u32 published_[kViewWindows] = {};     // the window each slot shows
-    u64 walk_ = 0, topLevelWalked_ = 0;    // walks numbering sibling lists
+    u64 walk_ = 0;                         // the last walk of the sibling lists
 };
 
 }  // namespace gwes

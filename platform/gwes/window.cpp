@@ -19,6 +19,20 @@ Window* WindowTree::add(std::unique_ptr<Window> w)
     return made;
 }
 
+void WindowTree::neighbours(const Window* w, u64 walk, u32& next, u32& prev)
+{
+    const std::vector<Window*>& list = w->parent ? w->parent->children : topLevel_;
+    u64& walked = w->parent ? w->parent->childrenWalked_ : topLevelWalked_;
+    if (walked != walk) {
+        for (size_t i = 0; i < list.size(); ++i) list[i]->siblingIndex_ = i;
+        walked = walk;
+    }
+    const size_t at = w->siblingIndex_;
+    if (at >= list.size() || list[at] != w) { next = prev = 0; return; }
+    next = at + 1 < list.size() ? list[at + 1]->hwnd : 0;
+    prev = at > 0 ? list[at - 1]->hwnd : 0;
+}
+
 Window* Server::window(u32 hwnd) { return windows.find(hwnd); }
 
 Window* Server::topLevelOf(Window* w)
@@ -171,6 +185,28 @@ void Server::destroySubtree(Window* w, std::vector<u32>& order)
     if (wasVisible) exposeBehind(area, w);
 }
 
+// The thread ended: its windows go, and the windows of other threads inside them.
+void Server::destroyWindowsOf(Thread* t)
+{
+    std::vector<u32> owned;
+    for (u32 h : t->windows())
+        if (Window* w = window(h); w && !w->parent) owned.push_back(h);
+    for (u32 h : t->windows())
+        if (Window* w = window(h); w && w->parent && w->parent->thread != t) owned.push_back(h);
+    for (u32 top : owned) {
+        Window* w = window(top);
+        if (!w) continue;   // already gone with an ancestor
+        std::vector<u32> order;
+        destroySubtree(w, order);
+        // Windows of other threads inside the subtree (children in the shell's taskbar, say)
+        // hear that they are gone.
+        for (u32 h : order)
+            if (Window* d = window(h); d && d->thread != t) notify(d, kWmDestroy, 0, 0);
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            if (Window* d = window(*it)) freeWindow(d);
+    }
+}
+
 void Server::freeWindow(Window* w)
 {
     u32 hwnd = w->hwnd;
@@ -224,6 +260,33 @@ void Server::setForeground(Window* w, bool click)
     Window* f = window(w->thread->focus);
     if (!f || topLevelOf(f) != w) setFocusWindow(w->thread, w);
     exposeBehind(screenRect(w), nullptr);
+}
+
+// As Windows Mobile does on a turn: every full-screen top-level window (its top, left and right
+// at or outside the work area's edges) takes the turned work area, keeping its distance from each
+// edge (a window that leaves room at the bottom for its soft-key bar still does). Its own thread
+// moves it, so it hears WM_WINDOWPOSCHANGED and WM_SIZE, and before the turn's WM_SETTINGCHANGE:
+// a program that lays itself out on that has the last word. The shell's windows are left to the
+// shell, which lays them out itself.
+void Server::fitFullScreenWindows(const std::vector<Window*>& tops, const RectI& oldArea)
+{
+    const Window* desktop = window(windows.desktop());
+    const Process* shell = desktop && desktop->thread ? desktop->thread->process : nullptr;
+    for (Window* w : tops) {
+        if (w->destroying || !w->thread || (shell && w->thread->process == shell)) continue;
+        const RectI r = w->rect;
+        if (r.left > oldArea.left || r.top > oldArea.top || r.right < oldArea.right) continue;
+        const RectI& workArea = display.workArea();
+        const int left = workArea.left - (oldArea.left - r.left);
+        const int top = workArea.top - (oldArea.top - r.top);
+        const int right = workArea.right + (r.right - oldArea.right);
+        const int bottom = std::max(top, workArea.bottom + (r.bottom - oldArea.bottom));
+        if (left == r.left && top == r.top && right == r.right && bottom == r.bottom) continue;
+        const u64 packed = u64(u16(int16_t(left))) | (u64(u16(int16_t(top))) << 16) |
+                           (u64(u16(int16_t(right - left))) << 32) |
+                           (u64(u16(int16_t(bottom - top))) << 48);
+        notify(w, kWmSysSetWindowPos, packed, u64(kSwpNoZOrder | kSwpNoActivate) << 32);
+    }
 }
 
 // After w leaves the front: the next program in z-order, or the desktop, becomes the foreground.

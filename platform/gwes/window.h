@@ -39,14 +39,17 @@ struct Window {
     u64 userData = 0;
     RectI rect;                     // in the parent's client coordinates (screen for top-level)
     bool destroying = false;
-    // where it stands among its siblings, as the last walk of its list found (view.cpp)
-    size_t siblingIndex = 0;
-    u64 childrenWalked = 0;         // the walk that last numbered its children
     // painting
     bool paintPending = false;      // set through Server::setNeedsPaint, which indexes it
     bool needsPaint() const { return paintPending; }
     bool needsErase = false;
     gfx::Region update;             // client coordinates
+
+private:
+    friend class WindowTree;
+    // where it stands among its siblings, as the last walk of its list found
+    size_t siblingIndex_ = 0;
+    u64 childrenWalked_ = 0;        // the walk that last numbered its children
 };
 
 class WindowTree {
@@ -74,6 +77,12 @@ public:
             advance();
         return hwnd;
     }
+    // The windows after and before w among its siblings (0: none). Each list is numbered once
+    // per walk (a number the caller takes anew each time its windows may have moved), so that
+    // a walk asking this of every window costs one pass of each list: a search for each window
+    // would cost windows x siblings, and a device may hold tens of thousands of top-level ones.
+    void neighbours(const Window* w, u64 walk, u32& next, u32& prev);
+
     // Keeps a new window; a top-level one goes in front of the others.
     Window* add(std::unique_ptr<Window> w);
     // Forgets a window that is out of every list.
@@ -99,6 +108,7 @@ private:
     std::vector<Window*> topLevel_;
     u32 next_ = 0x10010;
     u32 desktop_ = 0, foreground_ = 0, capture_ = 0;
+    u64 topLevelWalked_ = 0;   // the walk that last numbered the top-level windows
 };
 
 }  // namespace gwes
