@@ -76,7 +76,7 @@ TEST(Input, ATapOrHoldOnABusyDeviceStillLiftsTheStylus)
     TestDevice device;
     device.run(kProbe, u"input");
     control::Device& busy = device.control();
-    busy.setSettleTimeout(300);
+    busy.setSettleTimeout(100);   // the spinner never lets it settle: any wait fails
     uint32_t spinner = 0;
     busy.run(u"\\Tests\\hog.exe", u"spin", &spinner);   // does not settle: it spins
     EXPECT_FALSE(busy.tap(40, 60).ok);
