@@ -170,6 +170,9 @@ namespace timers {
 bool Take(HWND hwnd, UINT minMsg, UINT maxMsg, bool remove, MSG& msg);
 // When the next timer within the filter goes off, in device ms; -1 none.
 int64_t NextDue(HWND hwnd, UINT minMsg, UINT maxMsg);
+// When a thread that sleeps until its timers go off wakes: at the next one, or at the last of
+// those that go off within slackMs after it, so that timers close together cost one wakeup.
+int64_t NextWake(int64_t slackMs);
 // The window is gone, and its timers with it.
 void DropWindow(HWND hwnd);
 }  // namespace timers

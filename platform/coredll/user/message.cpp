@@ -221,6 +221,11 @@ bool Passes(const MSG& m, HWND hwnd, UINT minMsg, UINT maxMsg)
     return (minMsg == 0 && maxMsg == 0) || (m.message >= minMsg && m.message <= maxMsg);
 }
 
+// A timer's time-out is approximate on CE (the system tick and the queue decide when WM_TIMER
+// comes): in real time, timers of a thread that go off this close together are taken in one
+// wakeup, the earlier ones that much late, never early. Virtual time keeps them exact.
+constexpr int64_t kTimerSlackMs = 10;
+
 // Waits for the answer to the standing GetMessage until the thread's next timer goes off (in
 // virtual time the server answers for the timer too). False when the timer came first.
 bool AwaitStanding(int64_t due, proto::Event& e)
@@ -308,7 +313,7 @@ BOOL Get(MSG* m, HWND hwnd, UINT minMsg, UINT maxMsg, uint32_t flags)
             if (timerWaits) break;
             if (!waits) return FALSE;
             if (!filtered) {
-                if (!AwaitStanding(timers::NextDue(nullptr, 0, 0), e)) continue;   // a timer
+                if (!AwaitStanding(timers::NextWake(kTimerSlackMs), e)) continue;   // a timer
                 pushed = true;
             }
         }

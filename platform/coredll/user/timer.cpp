@@ -82,6 +82,15 @@ int64_t NextDue(HWND hwnd, UINT minMsg, UINT maxMsg)
     return next;
 }
 
+int64_t NextWake(int64_t slackMs)
+{
+    const int64_t first = NextDue(nullptr, 0, 0);
+    int64_t wake = first;
+    for (const Timer& tm : t_timers.list)
+        if (!tm.pending && tm.due > wake && tm.due <= first + slackMs) wake = tm.due;
+    return wake;
+}
+
 void DropWindow(HWND hwnd)
 {
     if (hwnd) std::erase_if(t_timers.list, [hwnd](const Timer& tm) { return tm.hwnd == hwnd; });
@@ -95,8 +104,8 @@ using namespace coredll;
 
 extern "C" {
 
-// A window's timer belongs to the window's thread; a thread timer (no window) set with id 0 gets
-// an id of its own, which SetTimer returns.
+// A window's timer belongs to the window's thread. A thread timer (no window) gets an id of its
+// own, which SetTimer returns: on CE the id given is ignored.
 UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT ms, TIMERPROC proc)
 {
     if (hwnd && !IsOwnThreadWindow(hwnd)) {
@@ -104,7 +113,7 @@ UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT ms, TIMERPROC proc)
         return 0;
     }
     auto& list = t_timers.list;
-    if (!hwnd && id == 0) {
+    if (!hwnd) {
         id = 1;
         while (std::any_of(list.begin(), list.end(),
                            [id](const Timer& tm) { return !tm.hwnd && tm.id == id; }))

@@ -39,8 +39,8 @@ TEST(VirtualTime, TimersAndSleepsOfDifferentProcessesRunInDeadlineOrderEveryTime
 
 // A thread's timers: a GetMessage filtered on a window takes only that window's; a timer that
 // went off while the thread looked elsewhere has one WM_TIMER waiting, behind a message posted
-// later; SetTimer refuses another thread's window and no window; a thread timer gets an id and
-// its procedure runs.
+// later; SetTimer refuses another thread's window and no window; a thread timer gets an id of its
+// own whatever id it is given, and its procedure runs.
 TEST(VirtualTime, TimersComeLastToTheGetMessageWhoseFilterTheyPass)
 {
     TestDevice device;
@@ -52,9 +52,10 @@ TEST(VirtualTime, TimersComeLastToTheGetMessageWhoseFilterTheyPass)
     EXPECT_EQ(device.regDword(kReport, u"NoWindow"), 1400u);            // ERROR_INVALID_WINDOW_HANDLE
     EXPECT_EQ(device.regDword(kReport, u"KillUnknown"), 87u);           // ERROR_INVALID_PARAMETER
     EXPECT_EQ(device.regDword(kReport, u"ThreadTimerId"), 1u);
+    EXPECT_EQ(device.regDword(kReport, u"SecondThreadTimerId"), 2u);
     const uint32_t ticks = device.regDword(kReport, u"ProcTicks").value_or(0);
     device.advance(500ms);
-    EXPECT_EQ(device.regDword(kReport, u"ProcTicks"), ticks + 10);
+    EXPECT_EQ(device.regDword(kReport, u"ProcTicks"), ticks + 10 + 5);   // every 50 and 100 ms
 }
 
 // Setting the clock reaches every top-level window at once, from a control client (ppc time set)

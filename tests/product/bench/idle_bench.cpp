@@ -135,10 +135,11 @@ void Measure(harness::TestDevice& device, const std::string& countDir, uint32_t 
     std::printf("\n");
 }
 
-// What the wakeups themselves cost on this machine: a bare host process that wakes when each of
-// the product's timers (500 ms, 1 s and 5 s) goes off and does nothing else, as the product's
-// thread does when none of them finds anything changed (its timers are its own, so the server
-// does not wake for them).
+// What the wakeups themselves cost on this machine: a bare host process that wakes when the
+// product's timers (500 ms, 1 s and 5 s, set a millisecond or two apart) go off and does
+// nothing else, as the product's thread does when none of them finds anything changed. Its
+// timers are its own, so the server does not wake for them, and like the client library the
+// process takes timers that go off within 10 ms of each other in one wakeup.
 void MeasureFloor(int seconds)
 {
     const pid_t program = fork();
@@ -149,12 +150,16 @@ void MeasureFloor(int seconds)
                                                      std::chrono::milliseconds(5000)};
         const Clock::time_point start = Clock::now();
         Clock::time_point due[3];
-        for (int i = 0; i < 3; ++i) due[i] = start + periods[i] + std::chrono::milliseconds(37 * i);
+        for (int i = 0; i < 3; ++i) due[i] = start + periods[i] + std::chrono::milliseconds(i);
         for (;;) {
-            const int next = int(std::min_element(due, due + 3) - due);
-            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due[next] - Clock::now());
+            const Clock::time_point first = *std::min_element(due, due + 3);
+            Clock::time_point wake = first;
+            for (const Clock::time_point d : due)
+                if (d <= first + std::chrono::milliseconds(10)) wake = std::max(wake, d);
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now());
             poll(nullptr, 0, int(std::max<int64_t>(0, wait.count())));
-            if (Clock::now() >= due[next]) due[next] += periods[next];
+            for (Clock::time_point& d : due)
+                if (Clock::now() >= d) d += periods[&d - due];
         }
     }
     const uint64_t p0 = CpuNs(uint32_t(program));

@@ -461,6 +461,9 @@ int ModeTimers(WCHAR* arg)
     g_timerTicks = 0;
     const UINT_PTR id = SetTimer(nullptr, 0, 50, CountTick);
     Report(TEXT("ThreadTimerId"), DWORD(id));
+    // Without a window the id given is ignored: a second timer, not the first one set again.
+    const UINT_PTR second = SetTimer(nullptr, id, 100, CountTick);
+    Report(TEXT("SecondThreadTimerId"), DWORD(second));
     return Loop();
 }
 
