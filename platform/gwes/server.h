@@ -1,5 +1,6 @@
-// The device server: one event loop that owns every shared object of the device. The objects and
-// their operations are declared here and implemented one module per kind of object.
+// The device server: one event loop over the state of its modules, one module per kind of object,
+// each with its records and their table in its own header. The operations that reach across
+// modules, and the request handlers, are declared here and implemented in their object's module.
 #pragma once
 
 #include "describe.h"
@@ -38,14 +39,6 @@ namespace gwes {
 using namespace proto;
 using namespace reg;
 
-struct Connection;
-struct Process;
-
-struct Thread;
-struct KernelObject;
-struct Window;
-struct SentMessage;
-
 // Win32 error codes the server reports (sdk_check.cpp holds each to the SDK's number).
 constexpr u32 kErrFileNotFound = 2, kErrPathNotFound = 3, kErrAccessDenied = 5,
               kErrInvalidHandle = 6, kErrNotEnoughMemory = 8, kErrInvalidParameter = 87,
@@ -69,31 +62,25 @@ struct Server {
     int64_t startUtcMs = -1;                 // --clock: the time the device boots at
     std::optional<int> startZoneMinutes;     // --zone
 
-    DisplayState display;   // the screen, its turn and work area, and what it shows
-    ProcessTable processes;
-    ConnectionTable connections;   // and the loop's descriptors
+    // The state of each module, changed by that module alone through its operations; the
+    // others read it through them.
+    ConnectionTable connections;   // connection.cpp: the clients and the loop's descriptors
+    ProcessTable processes;        // process.cpp: processes and threads
+    HandleTable handles;           // object.cpp: kernel objects and the handles to them
+    WindowTree windows;            // window.cpp
+    DisplayState display;          // display*.cpp: the screen, its turn and work area
+    SystemColours sysColors;       // display_settings.cpp
+    InputDevices input;            // input.cpp
+    PowerState power;              // power.cpp
+    ClipboardState clipboard;      // clipboard.cpp
+    AtomTable atoms;               // atom.cpp
+    RegistryState registry;        // regserver.cpp
+    View view;                     // view.cpp: the status page clients map
+    TraceTaps tracers;             // trace.cpp: the connections that watch the trace
 
-    HandleTable handles;
-
-    WindowTree windows;
-
-
-    // The state of the modules that keep theirs to themselves.
-    InputDevices input;
-    PowerState power;
-    ClipboardState clipboard;
-    AtomTable atoms;
-
-    SystemColours sysColors;
-    RegistryState registry;
-
-    // The status page clients map, and the shared view it holds.
-    View view;
     // Set by the clock's requests (clock.cpp) for the view: its publish takes it as stale().
     bool viewDirty = false;
     void publishClock() { view.publishTick(now); }
-
-    TraceTaps tracers;   // the connections that watch the trace
 
     // ---- loop (server.cpp)
     Server() = default;
