@@ -157,6 +157,17 @@ gfx::Bitmap Screen::shown() const
     return out;
 }
 
+void Display::forgetProcess(uint32_t pid)
+{
+    std::erase_if(icons, [pid](const auto& e) { return e.second.ownerPid == pid; });
+    for (auto it = surfaces.begin(); it != surfaces.end();) {
+        if (uint32_t(it->first >> 32) != pid) { ++it; continue; }
+        if (it->second.map) munmap(const_cast<uint8_t*>(it->second.map), it->second.size);
+        if (it->second.fd >= 0) ::close(it->second.fd);
+        it = surfaces.erase(it);
+    }
+}
+
 Display::~Display()
 {
     for (auto& [key, s] : surfaces) {

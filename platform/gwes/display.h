@@ -105,6 +105,8 @@ struct Display {
     std::unordered_map<uint64_t, SharedSurface> surfaces;   // by pid << 32 | descriptor
     std::unordered_map<uint32_t, IconRecord> icons;       // by handle
     uint32_t nextIcon = 0;
+    // The process ended: its icons and the pixel memory it shared go.
+    void forgetProcess(uint32_t pid);
     ~Display();
 };
 

@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <random>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -181,16 +180,8 @@ void Server::cleanupProcess(Process* p)
     }
     handles.closeAllOf(p->pid);
     if (clipboard.owner() && !window(clipboard.owner())) clipboard.ownerDestroyed();
-    if (Display* d = display.opened()) {
-        // Its icons and the pixel memory it shared go with it.
-        std::erase_if(d->icons, [p](const auto& e) { return e.second.ownerPid == p->pid; });
-        for (auto it = d->surfaces.begin(); it != d->surfaces.end();) {
-            if (u32(it->first >> 32) != p->pid) { ++it; continue; }
-            if (it->second.map) munmap(const_cast<uint8_t*>(it->second.map), it->second.size);
-            if (it->second.fd >= 0) close(it->second.fd);
-            it = d->surfaces.erase(it);
-        }
-    }
+    // Its icons and the pixel memory it shared go with it.
+    if (Display* d = display.opened()) d->forgetProcess(p->pid);
 }
 
 Thread* Server::attachThread(Connection* c, const Hello& hello, u32& error)
