@@ -160,7 +160,7 @@ void Server::onSettle(Connection* c, Settle& req)
 void Server::setWallClock(int64_t utcMs)
 {
     utcBase = utcMs - now;
-    viewDirty = true;
+    view.stale();
     for (Window* w : windows.topLevel()) notify(w, kWmTimeChange, 0, 0);
 }
 
@@ -176,7 +176,7 @@ void Server::onSetTime(Connection* c, SetTime& req)
         r.error = kErrInvalidParameter;
     } else {
         zoneMinutes = req.zoneMinutes;
-        viewDirty = true;
+        view.stale();
         setWallClock(req.utcMs);
     }
     reply(c, r);
@@ -195,7 +195,7 @@ void Server::onLocale(Connection* c, Locale& req) { reply(c, Locale::Reply{u8(cl
 void Server::onSetLocale(Connection* c, SetLocale& req)
 {
     clock24 = req.clock24;
-    viewDirty = true;
+    view.stale();
     for (Window* w : windows.topLevel()) notify(w, kWmSettingChange, 0, 0);
     reply(c, Status{});
 }

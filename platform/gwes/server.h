@@ -78,8 +78,6 @@ struct Server {
     View view;                     // view.cpp: the status page clients map
     TraceTaps tracers;             // trace.cpp: the connections that watch the trace
 
-    // Set by the clock's requests (clock.cpp) for the view: its publish takes it as stale().
-    bool viewDirty = false;
     void publishClock() { view.publishTick(now); }
 
     // ---- loop (server.cpp)

@@ -198,10 +198,6 @@ void View::publishScreen(const DisplayState& display)
 
 void View::publish(Server& s)
 {
-    if (s.viewDirty) {
-        dirty_ = true;
-        s.viewDirty = false;
-    }
     if (!status_ || !dirty_) return;
     dirty_ = false;
     publishWindows(s);
