@@ -54,6 +54,15 @@ public:
     }
     bool waitPushed(int timeoutMs);
 
+    // Moves the bytes received and not yet taken to out: for a client that reads what comes
+    // unasked (the trace's lines) from the socket itself after a call.
+    void takeBuffered(std::vector<uint8_t>& out)
+    {
+        out.insert(out.end(), rx_.begin() + long(rxUsed_), rx_.end());
+        rx_.clear();
+        rxUsed_ = 0;
+    }
+
 private:
     bool sendPacket(u16 op);   // sends out_, whose first kHeaderSize bytes it fills in
     bool readPacket();         // the next reply into in_, keeping pushed packets on the way

@@ -500,6 +500,7 @@ Result Device::startTrace(uint32_t pid, uint32_t hwnd, bool messages)
     proto::Status r;
     if (!call(proto::Trace{pid, hwnd, uint8_t(messages ? 1 : 0)}, r)) return Lost();
     if (r.error) return Result::Fail("the device refused the trace");
+    channel_.takeBuffered(traceIn_);   // lines that came with the reply
     return Result{};
 }
 
