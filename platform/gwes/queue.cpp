@@ -151,23 +151,19 @@ bool Server::completeIdle(Thread* t)
 {
     Connection* c = t->connection;
     if (!c || c->fd < 0) return false;
-    bool due = !t->incoming.empty() || !t->posted.empty() || t->quitPending ||
-               (t->wait.deadline >= 0 && now >= t->wait.deadline);
-    for (auto it = t->painting.begin(); !due && it != t->painting.end(); ++it) {
-        const Window* w = window(*it);
-        due = w && !w->destroying;
-    }
-    if (!due) return false;
+    // Answered as an unfiltered GetMessage that removes and waits until the timer would be.
+    const ThreadWait standing = t->wait;
     t->wait.kind = WaitKind::GetMessage;
-    t->wait.get.flags = kPeekRemove;   // unfiltered, and answered now whatever it finds
-    t->wait.get.timerDue = -1;
+    t->wait.get.flags = kPeekRemove | kPeekWait;
+    t->wait.get.timerDue = standing.deadline;
     const u16 op = c->pendingOp;
     c->pushing = true;
     c->pendingOp = u16(Op::GetMessage);
-    completeGetMessage(t);
+    const bool answered = completeGetMessage(t);
     c->pushing = false;
     c->pendingOp = op;
-    return true;
+    if (!answered) t->wait = standing;
+    return answered;
 }
 
 // SendMessage: the answer, a failure or the timeout of the message t sent last; meanwhile t

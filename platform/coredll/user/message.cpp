@@ -303,8 +303,7 @@ BOOL Get(MSG* m, HWND hwnd, UINT minMsg, UINT maxMsg, uint32_t flags)
         proto::Event e;
         bool pushed = false;
         // An answer may have come while the thread did something else.
-        if (!channel.hasPushed() && Stands() && !channel.waitPushed(0) && !channel.connected())
-            ServerGone();
+        if (Stands() && !channel.waitPushed(0) && !channel.connected()) ServerGone();
         if (channel.hasPushed()) {
             if (!channel.takePushed(e)) ServerGone();
             pushed = true;
