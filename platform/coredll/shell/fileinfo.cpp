@@ -4,12 +4,14 @@
 // else the icon of its target. Other files and folders have no icon here.
 //
 // A task list asks again, at every refresh, for the icon of each program that has none. What was
-// found for such an image is kept with the identity and times of the file and of every folder on
-// its host path, and stands while all of them are unchanged: checking costs a stat each, no walk
-// of the path, no open, no read and no allocation. Any write, replacement, rename or new entry on
-// the path changes a modification time, and a time too close to the present to tell a later
-// change in the same clock step is never relied on, so the next call after a change reads the
-// file again.
+// found for such an image is kept with the identity and times of the file, and stands while they
+// are unchanged: checking costs one stat, no walk of the device's path, no open, no read and no
+// allocation. Any write or replacement changes the file's times or identity, a rename or removal
+// on the path makes the stat fail or find another file, and a time too close to the present to
+// tell a later change in the same clock step is never relied on, so the next call after a change
+// reads the file again. A path written in another case than the host's names was matched by a
+// scan of each folder, which a new entry could change: such a path keeps the stamps of every
+// folder on it too.
 #include "shell/image_resources.h"
 #include "shell/shell_internal.h"
 
@@ -133,11 +135,13 @@ public:
         while (rootEnd > 1 && root[rootEnd - 1] == '/') --rootEnd;
         if (host.compare(0, rootEnd, root, 0, rootEnd) != 0) return false;
         before->count = 0;
-        before->ends[before->count++] = rootEnd;
-        for (size_t i = rootEnd + 1; i < host.size(); ++i) {
-            if (host[i] != '/') continue;
-            if (before->count + 1 >= kMaxDepth) return false;
-            before->ends[before->count++] = i;
+        if (!NamesHostExactly(path, host, rootEnd)) {
+            before->ends[before->count++] = rootEnd;
+            for (size_t i = rootEnd + 1; i < host.size(); ++i) {
+                if (host[i] != '/') continue;
+                if (before->count + 1 >= kMaxDepth) return false;
+                before->ends[before->count++] = i;
+            }
         }
         before->ends[before->count++] = host.size();
         before->taken = FileClockNow();
@@ -170,6 +174,18 @@ public:
     }
 
 private:
+    // Whether path, as written, is the host path below the root: every component found by its
+    // own name, none by a case-insensitive scan that a new entry in its folder could change.
+    static bool NamesHostExactly(const char16_t* path, const std::string& host, size_t rootEnd)
+    {
+        std::string written = base::Utf16ToUtf8(path);
+        for (char& c : written)
+            if (c == '\\') c = '/';
+        if (written.empty() || written[0] != '/') written.insert(written.begin(), '/');
+        return host.size() - rootEnd == written.size() &&
+               host.compare(rootEnd, std::string::npos, written) == 0;
+    }
+
     struct Entry {
         bool used = false;
         char16_t path[MAX_PATH];

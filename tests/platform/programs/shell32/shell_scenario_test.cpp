@@ -249,6 +249,7 @@ TEST(ShellFileInfo, AnImageWithoutAnIconShowsTheIconOfWhatReplacesIt)
     struct Change {
         const char* what;
         void (*apply)(const std::string& fs);
+        const char16_t* path = u"\\Apps\\plain.exe";
     };
     static const std::string kNotesFile = "/Windows/notes.exe";
     const Change changes[] = {
@@ -274,6 +275,11 @@ TEST(ShellFileInfo, AnImageWithoutAnIconShowsTheIconOfWhatReplacesIt)
              fsys::remove(fs + "/Apps/plain.exe");
              fsys::copy_file(fs + kNotesFile, fs + "/Apps/Plain.exe");
          }},
+        // Asked in another case, the name is found by a scan of each folder, where a new name
+        // that sorts first takes its place.
+        {"asked in another case, a name that sorts first joins it",
+         [](const std::string& fs) { fsys::copy_file(fs + kNotesFile, fs + "/Apps/Plain.exe"); },
+         u"\\APPS\\PLAIN.EXE"},
     };
     const std::u16string report = u"HKEY_CURRENT_USER\\Software\\ShellProbe";
     for (const Change& c : changes) {
@@ -285,7 +291,7 @@ TEST(ShellFileInfo, AnImageWithoutAnIconShowsTheIconOfWhatReplacesIt)
         const auto old = fsys::file_time_type::clock::now() - std::chrono::hours(1);
         for (const char* p : {"/Apps/plain.exe", "/Apps", ""}) fsys::last_write_time(fs + p, old);
 
-        const uint32_t probe = device.run(u"\\Tests\\shellprobe.exe", u"again 101 \\Apps\\plain.exe");
+        const uint32_t probe = device.run(u"\\Tests\\shellprobe.exe", u"again 101 " + std::u16string(c.path));
         for (int i = 0; i < 100 && !device.regDword(report, u"Waiting"); ++i) device.advance(100ms);
         ASSERT_EQ(device.regDword(report, u"Waiting"), 1u);
         EXPECT_EQ(device.regDword(report, u"First"), 0u);
