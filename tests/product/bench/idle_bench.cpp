@@ -117,12 +117,15 @@ void Measure(harness::TestDevice& device, const std::string& countDir, uint32_t 
 {
     const uint32_t server = ServerPid(device.dir());
     std::this_thread::sleep_for(std::chrono::seconds(2));   // let what just changed settle
+    // The bench's own requests (the device clock read at either end) and count signals fall
+    // outside the span the CPU times are taken over, so that the server's figure is the idle
+    // device's, not the bench's questions.
     Counts before = product ? Count(countDir, product) : Counts{};
-    const uint64_t p0 = product ? CpuNs(product) : 0, s0 = CpuNs(server);
     const uint32_t t0 = Tick(device);
+    const uint64_t p0 = product ? CpuNs(product) : 0, s0 = CpuNs(server);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double deviceSeconds = (Tick(device) - t0) / 1000.0;
     const uint64_t p1 = product ? CpuNs(product) : 0, s1 = CpuNs(server);
+    const double deviceSeconds = (Tick(device) - t0) / 1000.0;
     Counts after = product ? Count(countDir, product) : Counts{};
     const double perS = 1.0 / deviceSeconds;
     const double productUs = double(p1 - p0) / 1000 * perS, serverUs = double(s1 - s0) / 1000 * perS;
