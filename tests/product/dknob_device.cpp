@@ -1,5 +1,6 @@
 #include "dknob_device.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include <algorithm>
@@ -11,8 +12,28 @@ std::ostream& operator<<(std::ostream& out, const Rect& r)
     return out << "[" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "]";
 }
 
-DknobDevice::DknobDevice(const std::string& profile, bool keepStarted) : device(profile)
+// Where the device with dknob installed and quit is kept for this build and profile (empty when
+// it cannot be kept), and whether it has been made.
+DknobDevice::KeptImage DknobDevice::Installed(const std::string& profile)
 {
+    KeptImage image{harness::PreparedImage("dknob", profile, {DKNOB_PACKAGE}), false};
+    std::error_code ec;
+    image.made = !image.place.empty() && std::filesystem::is_directory(image.place, ec);
+    return image;
+}
+
+// A device handed over with neither program running boots from a copy of one that was
+// installed and had both quit, as a device does that was reset after the installation: the
+// same files and registry, neither program started at boot. The first test of a build makes it.
+DknobDevice::DknobDevice(const std::string& profile, bool keepStarted)
+    : DknobDevice(profile, keepStarted, keepStarted ? KeptImage{} : Installed(profile))
+{
+}
+
+DknobDevice::DknobDevice(const std::string& profile, bool keepStarted, const KeptImage& image)
+    : device(profile, true, image.made ? image.place : "")
+{
+    if (image.made) return;
     std::vector<std::string> log;
     control::Result r = device.control().install(DKNOB_PACKAGE, &log);
     if (!r.ok) {
@@ -31,6 +52,11 @@ DknobDevice::DknobDevice(const std::string& profile, bool keepStarted) : device(
             if (w.record.pid == pid && w.record.parent == 0) device.post(w.record.hwnd, 0x0010);
         device.waitExit(pid);
     }
+    if (image.place.empty()) return;
+    device.saveImage(image.place);
+    // Booted from the kept image, the device must be as it was handed over before it was kept.
+    if (!running(kDknob).empty() || !running(kHelpViewer).empty())
+        throw harness::Failure("a device booted from " + image.place + " starts dknob or its help");
 }
 
 std::vector<uint32_t> DknobDevice::running(const std::u16string& image)

@@ -44,7 +44,8 @@ struct Overlay {
 using harness::Screen;
 
 // Installing starts dknob and opens its help; unless asked to keep them, the device is handed
-// over with neither running, so that each test starts the program itself.
+// over with neither running, so that each test starts the program itself. Such a device is
+// installed once per build and profile, and later ones boot from a copy of it.
 class DknobDevice {
 public:
     explicit DknobDevice(const std::string& profile = "wm6", bool keepStarted = false);
@@ -68,6 +69,14 @@ public:
     // The "Settings" value as the program stores it: six little-endian 32-bit fields.
     void storeSettings(const std::array<int32_t, 6>& fields);
     void storeSettingsValue(uint32_t type, const std::vector<uint8_t>& bytes);
+
+private:
+    struct KeptImage {
+        std::string place;   // empty: nowhere
+        bool made = false;
+    };
+    static KeptImage Installed(const std::string& profile);
+    DknobDevice(const std::string& profile, bool keepStarted, const KeptImage& image);
 };
 
 std::vector<uint8_t> SettingsBytes(const std::array<int32_t, 6>& fields);

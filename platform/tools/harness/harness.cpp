@@ -2,10 +2,12 @@
 
 #include "base/text.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -33,25 +35,42 @@ std::string TestDeviceParent()
 }  // namespace
 
 TestDevice::TestDevice(const std::string& profile, bool virtualTime)
+    : TestDevice(profile, virtualTime, "")
+{
+}
+
+TestDevice::TestDevice(const std::string& profile, bool virtualTime, const std::string& image)
     : profile_(profile), virtualTime_(virtualTime)
 {
     std::string pattern = TestDeviceParent() + "/ppc-test-XXXXXX";
     if (!mkdtemp(pattern.data())) throw Failure("cannot make a temporary device folder");
     dir_ = pattern + "/device";
     try {
-        check(control::CreateDevice(dir_, profile), "create");
-        // The tests' own device programs go into \Tests of this image only.
-        std::error_code ec;
-        if (std::filesystem::is_directory(PPC_TEST_FILES, ec))
-            std::filesystem::copy(PPC_TEST_FILES, dir_ + "/fs",
-                                  std::filesystem::copy_options::recursive |
-                                      std::filesystem::copy_options::overwrite_existing, ec);
+        make(image);
         boot();
     } catch (...) {
         // No destructor runs for an object that was never made.
         discard();
         throw;
     }
+}
+
+void TestDevice::make(const std::string& image)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!image.empty()) {
+        fs::copy(image, dir_, fs::copy_options::recursive, ec);
+        if (ec) throw Failure("cannot copy the device image " + image + ": " + ec.message());
+        fs::create_directory(dir_ + "/run", ec);
+        chmod((dir_ + "/run").c_str(), 0700);
+        return;
+    }
+    check(control::CreateDevice(dir_, profile_), "create");
+    // The tests' own device programs go into \Tests of this image only.
+    if (fs::is_directory(PPC_TEST_FILES, ec))
+        fs::copy(PPC_TEST_FILES, dir_ + "/fs",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
 }
 
 TestDevice::~TestDevice() { discard(); }
@@ -251,6 +270,102 @@ void TestDevice::restart()
 {
     shutdown();
     boot();
+}
+
+void TestDevice::saveImage(const std::string& to)
+{
+    namespace fs = std::filesystem;
+    shutdown();
+    std::error_code ec;
+    fs::path target(to);
+    fs::create_directories(target.parent_path(), ec);
+    std::string copy = (target.parent_path() / ".new-XXXXXX").string();
+    if (!mkdtemp(copy.data())) throw Failure("cannot make a folder beside " + to);
+    for (const auto& entry : fs::directory_iterator(dir_, ec)) {
+        if (entry.path().filename() == "run") continue;   // the server's socket and log
+        fs::copy(entry.path(), copy / entry.path().filename(), fs::copy_options::recursive, ec);
+        if (ec) break;
+    }
+    if (ec) {
+        fs::remove_all(copy);
+        throw Failure("cannot keep the device image at " + to + ": " + ec.message());
+    }
+    // A rename onto an image another process has kept already fails; that one stays.
+    if (rename(copy.c_str(), to.c_str()) != 0) fs::remove_all(copy, ec);
+    if (!fs::is_directory(to, ec)) throw Failure("cannot keep the device image at " + to);
+    fs::remove_all(dir_, ec);
+    make(to);
+    boot();
+}
+
+namespace {
+
+// FNV-1a: the stamp only has to change when what it covers changes.
+void Stamp(uint64_t& h, std::string_view text)
+{
+    for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ull;
+    h = (h ^ 0xff) * 0x100000001b3ull;
+}
+
+// A file's or a folder's files' names, sizes and times of last write.
+void StampFiles(uint64_t& h, const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::string> files;
+    if (fs::is_directory(path, ec)) {
+        for (const auto& entry : fs::recursive_directory_iterator(path, ec))
+            if (entry.is_regular_file(ec)) files.push_back(entry.path().string());
+        std::sort(files.begin(), files.end());
+    } else {
+        files.push_back(path);
+    }
+    for (const std::string& file : files) {
+        struct stat st;
+        Stamp(h, file);
+        if (stat(file.c_str(), &st) != 0) {
+            Stamp(h, "missing");
+            continue;
+        }
+        Stamp(h, std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                     std::to_string(st.st_mtim.tv_nsec));
+    }
+}
+
+}  // namespace
+
+std::string PreparedImage(const std::string& name, const std::string& profile,
+                          const std::vector<std::string>& inputs)
+{
+    namespace fs = std::filesystem;
+    uint64_t h = 0xcbf29ce484222325ull;
+    Stamp(h, profile);
+    StampFiles(h, control::DeviceFilesDir());
+    StampFiles(h, PPC_TEST_FILES);
+    StampFiles(h, control::ServerBinary());
+    std::error_code ec;
+    StampFiles(h, fs::read_symlink("/proc/self/exe", ec).string());
+    for (const std::string& input : inputs) StampFiles(h, input);
+    char stamp[17];
+    snprintf(stamp, sizeof stamp, "%016llx", (unsigned long long)h);
+    fs::path files = fs::path(control::DeviceFilesDir()).lexically_normal();
+    if (files.filename().empty()) files = files.parent_path();
+    fs::path place = files.parent_path() / (files.filename().string() + "-prepared");
+    fs::create_directories(place, ec);
+    if (access(place.c_str(), W_OK | X_OK) != 0) return "";
+    const std::string program = fs::read_symlink("/proc/self/exe", ec).filename().string();
+    const std::string kind = name + "-" + program + "-" + profile;
+    fs::path image = place / (kind + "-" + stamp);
+    if (!fs::exists(image, ec)) {
+        // Images an older build of this program made are of no more use.
+        for (const auto& entry : fs::directory_iterator(place, ec)) {
+            const std::string other = entry.path().filename().string();
+            size_t dash = other.rfind('-');
+            if (dash != std::string::npos && other.compare(0, dash, kind) == 0 && dash == kind.size())
+                fs::remove_all(entry.path(), ec);
+        }
+    }
+    return image.string();
 }
 
 }  // namespace harness

@@ -34,6 +34,8 @@ struct Screen {
 class TestDevice {
 public:
     explicit TestDevice(const std::string& profile = "wm6", bool virtualTime = true);
+    // A device booted from a copy of an image that saveImage kept, instead of a fresh one.
+    TestDevice(const std::string& profile, bool virtualTime, const std::string& image);
     ~TestDevice();
     TestDevice(const TestDevice&) = delete;
     TestDevice& operator=(const TestDevice&) = delete;
@@ -84,9 +86,15 @@ public:
     // Stops the server (saving the registry) and boots it again on the same image.
     void restart();
     void shutdown();
+    // Stops the server, keeps a copy of the device's image (its files, registry and profile)
+    // at `to` and boots this device again from a copy of it, as every later device made from
+    // it boots. The copy is made beside `to` and renamed, so that a reader sees a whole image
+    // or none, and of several processes keeping the same image the first one's stays.
+    void saveImage(const std::string& to);
 
 private:
     void check(const control::Result& r, const char* what);
+    void make(const std::string& image);
     void boot();
     // Stops the server if it runs and removes the device folder (unless PPC_KEEP_TEST_DEVICES).
     void discard() noexcept;
@@ -97,5 +105,14 @@ private:
     control::Device device_;
     bool up_ = false;
 };
+
+// Where a device image prepared once for this build is kept (next to the build's device files),
+// by the name of what was done to it, the profile, and a stamp of everything the image is made
+// from: the device files, the tests' programs, the server, the default registry, the running
+// test program (which holds the steps that prepare it) and the given files. A rebuild of any of
+// them names a new place, so an image made by an older build is never used. Empty when the
+// place cannot be made (the build's folder is read-only).
+std::string PreparedImage(const std::string& name, const std::string& profile,
+                          const std::vector<std::string>& inputs);
 
 }  // namespace harness
