@@ -7,8 +7,22 @@ set -u
 when=$1 zone=$2
 shift 2
 command -v faketime >/dev/null || { echo "faketime is not installed (scripts/setup.sh)" >&2; exit 1; }
+# The faketime wrapper keeps the shared clock of a program and its children in
+# /dev/shm/faketime_shm_PID and sem.faketime_sem_PID and removes them when it ends, but not
+# when it is killed: those of wrappers that have gone are removed before the programs start
+# and when the run ends.
+sweep() {
+    local file pid
+    for file in /dev/shm/faketime_shm_* /dev/shm/sem.faketime_sem_*; do
+        [ -O "$file" ] || continue
+        pid=${file##*_}
+        case $pid in '' | *[!0-9]*) continue ;; esac
+        [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = faketime ] || rm -f "$file"
+    done
+}
 logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
+trap 'sweep; rm -rf "$logs"' EXIT
+sweep
 i=0
 for entry in "$@"; do
     i=$((i + 1))
