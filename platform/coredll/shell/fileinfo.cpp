@@ -27,6 +27,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 using namespace coredll;
 
@@ -53,12 +54,41 @@ bool operator==(const statx_timestamp& a, const statx_timestamp& b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// The image root, opened once, so that a stamp walks only the device's part of a path and not
+// the host's folders above it.
+struct Root {
+    std::string path;   // without a trailing '/'
+    int fd = -1;
+};
+
+const Root& ImageRoot()
+{
+    static const Root root = [] {
+        Root r;
+        r.path = vfs::ClientRoot();
+        while (r.path.size() > 1 && r.path.back() == '/') r.path.pop_back();
+        r.fd = open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        return r;
+    }();
+    return root;
+}
+
 // Read with statx, as every file-time call reads times, and compared below with the kernel's own
 // clock (the one it stamps files with), so neither side is a shifted copy of the other.
 bool TakeStamp(const char* hostPath, Stamp* stamp)
 {
+    const Root& root = ImageRoot();
+    int dir = AT_FDCWD;
+    const char* path = hostPath;
+    if (root.fd >= 0 && std::strncmp(hostPath, root.path.c_str(), root.path.size()) == 0 &&
+        (hostPath[root.path.size()] == '/' || !hostPath[root.path.size()])) {
+        dir = root.fd;
+        path = hostPath + root.path.size();
+        while (*path == '/') ++path;
+        if (!*path) path = ".";
+    }
     struct statx sx;
-    if (statx(AT_FDCWD, hostPath, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) != 0) return false;
+    if (statx(dir, path, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) != 0) return false;
     *stamp = Stamp{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino, sx.stx_mode,
                    sx.stx_size, sx.stx_mtime, sx.stx_ctime};
     return true;
