@@ -357,11 +357,14 @@ std::string PreparedImage(const std::string& name, const std::string& profile,
     const std::string kind = name + "-" + program + "-" + profile;
     fs::path image = place / (kind + "-" + stamp);
     if (!fs::exists(image, ec)) {
-        // Images an older build of this program made are of no more use.
+        // Images an older build of this program made are of no more use. This build's own may
+        // have been kept since it was looked for, by a test running beside this one, and other
+        // tests may be copying it: it stays.
         for (const auto& entry : fs::directory_iterator(place, ec)) {
             const std::string other = entry.path().filename().string();
             size_t dash = other.rfind('-');
-            if (dash != std::string::npos && other.compare(0, dash, kind) == 0 && dash == kind.size())
+            if (dash != std::string::npos && other.compare(0, dash, kind) == 0 &&
+                dash == kind.size() && other != image.filename().string())
                 fs::remove_all(entry.path(), ec);
         }
     }
