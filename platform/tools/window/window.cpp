@@ -244,6 +244,10 @@ bool EmulatorWindow::open(std::string* why)
     const window::Size size = window::WindowSize(screen, scale_);
     std::string title = options_.title.empty() ? "Pocket PC - " + options_.dir : options_.title;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // crisp pixels
+    // A click that gives the window the focus is a tap too. Without this, SDL drops a press
+    // that comes within a few milliseconds of the window gaining the focus, which is when a
+    // user's first click on a window just opened, or a test's, may come.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                size.width, size.height, SDL_WINDOW_SHOWN);
     if (!window_) {
