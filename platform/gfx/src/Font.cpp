@@ -6,6 +6,11 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -48,21 +53,43 @@ struct Library {
     }
 };
 
-using FileBytes = std::shared_ptr<const std::vector<uint8_t>>;
+// A font file's bytes, mapped read-only: a program that draws text opens several fonts of a
+// megabyte or more and FreeType reads little of each, so a copy in the heap would cost more
+// than the text.
+struct MappedFile {
+    const uint8_t* bytes = nullptr;
+    size_t length = 0;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    MappedFile() = default;
+    ~MappedFile()
+    {
+        if (bytes) munmap(const_cast<uint8_t*>(bytes), length);
+    }
+    const uint8_t* data() const { return bytes; }
+    size_t size() const { return length; }
+    bool empty() const { return length == 0; }
+};
+using FileBytes = std::shared_ptr<const MappedFile>;
 
 FileBytes ReadFile(const std::string& path)
 {
     if (path.empty()) return nullptr;
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) return nullptr;
-    auto bytes = std::make_shared<std::vector<uint8_t>>();
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
-        bytes->insert(bytes->end(), buf, buf + n);
-        if (bytes->size() > (size_t(64) << 20)) return nullptr;  // no font is this big
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    auto file = std::make_shared<MappedFile>();
+    // No font is this big.
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        st.st_size <= (off_t(64) << 20)) {
+        void* map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map != MAP_FAILED) {
+            file->bytes = static_cast<const uint8_t*>(map);
+            file->length = size_t(st.st_size);
+        }
     }
-    return bytes;
+    close(fd);
+    return file->bytes ? file : nullptr;
 }
 
 // A face on a shared file, sized to a fractional pixel em.
