@@ -86,11 +86,13 @@ RecordState ParseRecord(std::string_view bytes, const std::u16string& packageNam
         std::u16string line = Trim(raw);
         if (line.empty() || line[0] == u'#') continue;
         // The value is what follows '=' exactly as written: a path the installer made may end
-        // in a blank, and removal must name that path and no other.
+        // in a blank, and removal must name that path and no other. Nothing the installer
+        // records holds a control character; one here (a CR the line's end left, say) would
+        // name something other than what was made.
         size_t eq = raw.find(u'=');
         std::u16string key = eq == std::u16string::npos ? line : Trim(raw.substr(0, eq));
         std::u16string value = eq == std::u16string::npos ? u"" : std::u16string(raw.substr(eq + 1));
-        bool ok = eq != std::u16string::npos;
+        bool ok = eq != std::u16string::npos && !HoldsControlCharacter(value);
         if (ok && key == u"Name") {
             record->name = value;
         } else if (ok && key == u"InstallDir") {

@@ -150,11 +150,9 @@ bool NormaliseRegistryKey(std::u16string_view text, std::u16string* key, std::st
                 *why = "registry key '" + Narrow(text) + "' has a key name over 255 characters";
                 return false;
             }
-            for (char16_t c : part) {
-                if (c < 0x20) {
-                    *why = "registry key '" + Narrow(text) + "' holds a control character";
-                    return false;
-                }
+            if (HoldsControlCharacter(part)) {
+                *why = "registry key '" + Narrow(text) + "' holds a control character";
+                return false;
             }
             normal += u"\\" + std::u16string(part);
         }
@@ -374,6 +372,11 @@ bool ParseManifest(std::string_view bytes, Manifest* m, std::vector<std::string>
             }
             if (e.name.size() > 255) {
                 errors->push_back(At(l.number) + "value name is longer than 255 characters");
+                continue;
+            }
+            // The installation's record keeps the name on a line of its own.
+            if (HoldsControlCharacter(e.name)) {
+                errors->push_back(At(l.number) + "a registry value name holds a control character");
                 continue;
             }
             const std::u16string& type = f[2];

@@ -373,6 +373,11 @@ private:
             fail(p, "value name is longer than 255 characters");
             return;
         }
+        // The installation's record keeps the name on a line of its own.
+        if (HoldsControlCharacter(e.name)) {
+            fail(p, "a registry value name holds a control character");
+            return;
+        }
         DWORD number;
         if (type == u"string") {
             e.type = REG_SZ;

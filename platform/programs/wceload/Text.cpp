@@ -84,6 +84,13 @@ std::string EncodeUtf8(std::u16string_view text)
 
 std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
+bool HoldsControlCharacter(std::u16string_view text)
+{
+    for (char16_t c : text)
+        if (c < 0x20) return true;
+    return false;
+}
+
 std::u16string Trim(std::u16string_view text)
 {
     size_t begin = 0, end = text.size();

@@ -19,6 +19,8 @@ inline std::string Narrow(std::u16string_view text) { return EncodeUtf8(text); }
 std::u16string Widen(std::string_view ascii);
 
 std::u16string Trim(std::u16string_view text);
+// Whether text holds a character below U+0020 (tab, CR, LF and the other controls).
+bool HoldsControlCharacter(std::u16string_view text);
 // Splits at the first `count - 1` separators, so the last field keeps any further ones.
 std::vector<std::u16string> SplitFields(std::u16string_view text, char16_t separator, size_t count);
 

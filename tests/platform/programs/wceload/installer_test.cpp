@@ -330,6 +330,8 @@ const Refusal kRefusals[] = {
      "manifest.txt line 4: dword data '4294967296' is not a number"},
     {"binary data that is not hex", "Registry=HKCU\\Software\\Broken|V|binary|0g",
      "manifest.txt line 4: binary data '0g' is not hex bytes"},
+    {"a value name with a control character", "Registry=HKCU\\Software\\Broken|a\tb|sz|x",
+     "manifest.txt line 4: a registry value name holds a control character"},
     {"an unknown registry root", "Registry=HKEY_NOWHERE\\X|V|sz|x",
      "manifest.txt line 4: registry key 'HKEY_NOWHERE\\X' does not start with HKEY_LOCAL_MACHINE"},
     {"a value that was there before",
@@ -597,6 +599,20 @@ TEST_F(Cabinets, RefusesABrokenCabinetInOneLineAndChangesNothing)
                   {"a.txt", text}});
          },
          "_setup.xml has a document type declaration"},
+        // A name with a line break in it would put a line of its own into the installation's
+        // record, which removal would then follow: here, deleting a file of the system.
+        {"a value name with a line break",
+         [&] {
+             std::string xml = SetupXml();
+             xml.insert(xml.rfind("</wap-provisioningdoc>"),
+                        "  <characteristic type=\"Registry\">\n"
+                        "    <characteristic type=\"HKCU\\Software\\Broken\">\n"
+                        "      <parm name=\"a&#10;File=\\Windows\\coredll.dll\" value=\"v\" />\n"
+                        "    </characteristic>\n"
+                        "  </characteristic>\n");
+             return CabinetWith({{"_setup.xml", xml}, {"a.txt", text}});
+         },
+         "_setup.xml line 19: a registry value name holds a control character"},
         {"XML that is not well-formed",
          [&] { return CabinetWith({{"_setup.xml", "<wap-provisioningdoc>"}, {"a.txt", text}}); },
          "_setup.xml is not well-formed XML"},
