@@ -4,6 +4,7 @@
 #include "registry/default_registry.h"
 #include "registry/registry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -124,22 +125,31 @@ Result BootDevice(const std::string& dir, bool virtualTime, int wallTimeoutMs,
     int status;
     waitpid(pid, &status, 0);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wallTimeoutMs);
+    auto left = [&deadline] {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        return uint32_t(std::max<int64_t>(1, ms.count()));
+    };
     Device device;
+    // The server listens a few milliseconds after it starts.
     while (!device.connect(dir).ok) {
         if (std::chrono::steady_clock::now() > deadline)
             return Result::Fail("the device server did not start; see " + log);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    // Up means the shell has registered its desktop and everything has settled.
+    // Up means the shell has registered its desktop and everything has settled. The server
+    // starts the shell before it answers any request, and a starting process keeps the device
+    // from settling, so a settle waits for the shell; a shell that is still on its way to its
+    // desktop when the device is calm is looked at again.
     for (;;) {
+        if (Result r = device.settle(left()); !r.ok) return r;
         proto::InputState::Reply st;
         if (!device.call(proto::InputState{}, st)) return Result::Fail("the device server stopped; see " + log);
-        if (st.desktop) break;
+        if (st.desktop) return {};
         if (std::chrono::steady_clock::now() > deadline)
             return Result::Fail("the shell did not come up; see " + log);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return device.settle(uint32_t(wallTimeoutMs));
 }
 
 // ---- Device ---------------------------------------------------------------------------------
