@@ -393,9 +393,13 @@ Result Device::shutdown()
 {
     proto::Status r;
     if (!call(proto::Shutdown{}, r)) return Lost();
-    // The server is gone when its socket no longer answers.
-    for (int i = 0; i < 500 && DeviceRunning(dir_); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The server is gone when its socket no longer answers. Its end closes this connection
+    // too, which wakes the wait between two looks.
+    for (int i = 0; i < 500 && DeviceRunning(dir_); ++i) {
+        pollfd p{channel_.fd(), POLLIN, 0};
+        if (p.fd < 0 || poll(&p, 1, 10) != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(p.fd < 0 ? 10 : 1));
+    }
     channel_.close();
     return {};
 }
