@@ -84,6 +84,21 @@ std::string EncodeUtf8(std::u16string_view text)
 
 std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
+std::string Narrow(std::u16string_view text)
+{
+    if (!HoldsControlCharacter(text)) return EncodeUtf8(text);
+    std::u16string shown;
+    for (char16_t c : text) {
+        if (c < 0x20) {
+            shown += u'^';
+            shown += char16_t(u'@' + c);
+        } else {
+            shown += c;
+        }
+    }
+    return EncodeUtf8(shown);
+}
+
 bool HoldsControlCharacter(std::u16string_view text)
 {
     for (char16_t c : text)

@@ -14,8 +14,9 @@ namespace wceload {
 // Strict UTF-8 decoding: nullopt for malformed input (overlong forms, surrogates, truncation).
 std::optional<std::u16string> DecodeUtf8(std::string_view bytes);
 std::string EncodeUtf8(std::u16string_view text);
-// For messages: device text shown in a UTF-8 log line.
-inline std::string Narrow(std::u16string_view text) { return EncodeUtf8(text); }
+// For messages: device text shown in a UTF-8 log line, each control character in caret notation
+// ("^J" for a line break), so that a message stays one line whatever the text holds.
+std::string Narrow(std::u16string_view text);
 std::u16string Widen(std::string_view ascii);
 
 std::u16string Trim(std::u16string_view text);

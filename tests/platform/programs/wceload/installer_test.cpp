@@ -613,6 +613,18 @@ TEST_F(Cabinets, RefusesABrokenCabinetInOneLineAndChangesNothing)
              return CabinetWith({{"_setup.xml", xml}, {"a.txt", text}});
          },
          "_setup.xml line 19: a registry value name holds a control character"},
+        {"a key name with a line break",
+         [&] {
+             std::string xml = SetupXml();
+             xml.insert(xml.rfind("</wap-provisioningdoc>"),
+                        "  <characteristic type=\"Registry\">\n"
+                        "    <characteristic type=\"HKCU\\Software\\a&#10;b\">\n"
+                        "      <parm name=\"a\" value=\"v\" />\n"
+                        "    </characteristic>\n"
+                        "  </characteristic>\n");
+             return CabinetWith({{"_setup.xml", xml}, {"a.txt", text}});
+         },
+         "registry key 'HKCU\\Software\\a^Jb' holds a control character"},
         {"XML that is not well-formed",
          [&] { return CabinetWith({{"_setup.xml", "<wap-provisioningdoc>"}, {"a.txt", text}}); },
          "_setup.xml is not well-formed XML"},
