@@ -481,6 +481,19 @@ std::string SetupXml(const std::string& source = "a.txt",
            "</wap-provisioningdoc>\n";
 }
 
+// The package above with one registry value too, its key and name as XML attribute text.
+std::string SetupXmlWithValue(const std::string& key, const std::string& name)
+{
+    std::string xml = SetupXml();
+    xml.insert(xml.rfind("</wap-provisioningdoc>"),
+               "  <characteristic type=\"Registry\">\n"
+               "    <characteristic type=\"" + key + "\">\n"
+               "      <parm name=\"" + name + "\" value=\"v\" />\n"
+               "    </characteristic>\n"
+               "  </characteristic>\n");
+    return xml;
+}
+
 class Cabinets : public Installer {
 protected:
     control::Result installCabinet(const std::string& name, const std::string& bytes)
@@ -603,26 +616,15 @@ TEST_F(Cabinets, RefusesABrokenCabinetInOneLineAndChangesNothing)
         // record, which removal would then follow: here, deleting a file of the system.
         {"a value name with a line break",
          [&] {
-             std::string xml = SetupXml();
-             xml.insert(xml.rfind("</wap-provisioningdoc>"),
-                        "  <characteristic type=\"Registry\">\n"
-                        "    <characteristic type=\"HKCU\\Software\\Broken\">\n"
-                        "      <parm name=\"a&#10;File=\\Windows\\coredll.dll\" value=\"v\" />\n"
-                        "    </characteristic>\n"
-                        "  </characteristic>\n");
-             return CabinetWith({{"_setup.xml", xml}, {"a.txt", text}});
+             return CabinetWith({{"_setup.xml", SetupXmlWithValue("HKCU\\Software\\Broken",
+                                                                  "a&#10;File=\\Windows\\coredll.dll")},
+                                 {"a.txt", text}});
          },
          "_setup.xml line 19: a registry value name holds a control character"},
         {"a key name with a line break",
          [&] {
-             std::string xml = SetupXml();
-             xml.insert(xml.rfind("</wap-provisioningdoc>"),
-                        "  <characteristic type=\"Registry\">\n"
-                        "    <characteristic type=\"HKCU\\Software\\a&#10;b\">\n"
-                        "      <parm name=\"a\" value=\"v\" />\n"
-                        "    </characteristic>\n"
-                        "  </characteristic>\n");
-             return CabinetWith({{"_setup.xml", xml}, {"a.txt", text}});
+             return CabinetWith({{"_setup.xml", SetupXmlWithValue("HKCU\\Software\\a&#10;b", "a")},
+                                 {"a.txt", text}});
          },
          "registry key 'HKCU\\Software\\a^Jb' holds a control character"},
         {"XML that is not well-formed",
