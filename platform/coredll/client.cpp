@@ -118,7 +118,6 @@ int64_t DeviceNow()
 
 DWORD DeviceTick() { return DWORD(DeviceNow()); }
 
-
 proto::Channel& Channel()
 {
     ThreadLink& link = Link();

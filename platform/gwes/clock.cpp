@@ -176,7 +176,6 @@ void Server::onSetTime(Connection* c, SetTime& req)
         r.error = kErrInvalidParameter;
     } else {
         zoneMinutes = req.zoneMinutes;
-        view.stale();
         setWallClock(req.utcMs);
     }
     reply(c, r);

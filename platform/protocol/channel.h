@@ -1,10 +1,9 @@
 // A blocking connection to the device server, used by device threads and control clients alike.
 #pragma once
 
-#include <deque>
-
 #include "protocol.h"
 
+#include <deque>
 #include <string>
 
 namespace proto {

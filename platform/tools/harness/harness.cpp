@@ -344,7 +344,8 @@ std::string PreparedImage(const std::string& name, const std::string& profile,
     StampFiles(h, PPC_TEST_FILES);
     StampFiles(h, control::ServerBinary());
     std::error_code ec;
-    StampFiles(h, fs::read_symlink("/proc/self/exe", ec).string());
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    StampFiles(h, self.string());
     for (const std::string& input : inputs) StampFiles(h, input);
     char stamp[17];
     snprintf(stamp, sizeof stamp, "%016llx", (unsigned long long)h);
@@ -353,7 +354,7 @@ std::string PreparedImage(const std::string& name, const std::string& profile,
     fs::path place = files.parent_path() / (files.filename().string() + "-prepared");
     fs::create_directories(place, ec);
     if (access(place.c_str(), W_OK | X_OK) != 0) return "";
-    const std::string program = fs::read_symlink("/proc/self/exe", ec).filename().string();
+    const std::string program = self.filename().string();
     const std::string kind = name + "-" + program + "-" + profile;
     fs::path image = place / (kind + "-" + stamp);
     if (!fs::exists(image, ec)) {

@@ -11,7 +11,6 @@
 #include <dirent.h>
 #include <signal.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -82,6 +82,7 @@ TEST(Trace, ATapOnTheSmartButtonShowsItsRequestsMessagesAndWhatFollows)
     d.device.advance(600ms);
     std::string line;
     int buttonMessages = 0, timerMessages = 0;
+    const std::regex buttonTimer(" WM_TIMER wp=0x[0-9a-f]+ lp=0x0 timer$");
     while (narrow.nextTraceLine(line, 0) || narrow.nextTraceLine(line, 200)) {
         EXPECT_NE(line.find("pid " + std::to_string(dknob) + " "), std::string::npos) << line;
         EXPECT_EQ(line.find("TraceMessage"), std::string::npos) << line;
@@ -89,7 +90,7 @@ TEST(Trace, ATapOnTheSmartButtonShowsItsRequestsMessagesAndWhatFollows)
             EXPECT_NE(line.find("msg " + Hex(button.hwnd)), std::string::npos) << line;
             ++buttonMessages;
             // The button's poll timer, which the program's own thread makes.
-            if (std::regex_search(line, std::regex(" WM_TIMER wp=0x[0-9a-f]+ lp=0x0 timer$")))
+            if (std::regex_search(line, buttonTimer))
                 ++timerMessages;
         }
     }
